@@ -1,0 +1,123 @@
+#include "board/fen.h"
+
+#include <algorithm>
+
+#include "board/tables.h"
+#include "board/text_stream.h"
+#include "protocol/io.h"
+
+const char *const START_PLACEMENT = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+
+void place_pieces(Board &board, const std::string &placement) {
+    clear_board(board);
+    // Indices stop at 8 (off the board): nothing is placed there, and long runs of
+    // digits or slashes cannot overflow.
+    int32_t file = 0, rank = 0;
+    for (char c : placement) {
+        if (c >= '0' && c <= '9') {
+            file = std::min(file + (c - '0'), 8);
+        } else if (c == '/') {
+            rank = std::min(rank + 1, 8);
+            file = 0;
+        } else {
+            PieceCode code = lookup(piece_of_char, c);
+            if (code == 0) continue;
+            if (on_board(file, rank)) {
+                Piece *piece = create_piece(board, code, file, rank);
+                if (type_of(code) == KING) {
+                    if (colour_of(code) == WHITE)
+                        board.white_king = piece;
+                    else
+                        board.black_king = piece;
+                }
+            }
+            file = std::min(file + 1, 8);
+        }
+    }
+}
+
+namespace {
+
+void grant_castling(Board &board, int32_t file, int32_t rank) {
+    if (Piece *piece = board.squares[file][rank]) piece->moved = 0;
+}
+
+} // namespace
+
+void apply_castling_field(Board &board, const std::string &castling) {
+    for (char c : castling) {
+        switch (c) {
+        case 'K':
+            grant_castling(board, 7, 7);
+            grant_castling(board, 4, 7);
+            break;
+        case 'Q':
+            grant_castling(board, 0, 7);
+            grant_castling(board, 4, 7);
+            break;
+        case 'k':
+            grant_castling(board, 7, 0);
+            grant_castling(board, 4, 0);
+            break;
+        case 'q':
+            grant_castling(board, 0, 0);
+            grant_castling(board, 4, 0);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void new_game() {
+    init_tables();
+    place_pieces(position.board, START_PLACEMENT);
+    position.halfmove_clock = 0;
+    position.side_to_move = WHITE;
+    position.fullmove_number = 1;
+    apply_castling_field(position.board, "KQkq");
+    position.ep_file = -1;
+    position.ep_rank = -1;
+    ++position_changes;
+}
+
+void load_fen(std::string fen) {
+    init_tables();
+    TextStream in(std::move(fen));
+    std::string placement, side, castling, en_passant;
+    in.read_word(placement) && in.read_word(side) && in.read_word(castling) &&
+        in.read_word(en_passant);
+
+    place_pieces(position.board, placement);
+    if (side == "w")
+        position.side_to_move = WHITE;
+    else if (side == "b")
+        position.side_to_move = BLACK;
+    apply_castling_field(position.board, castling);
+    if (en_passant.size() < 2 || en_passant == "-") {
+        position.ep_file = -1;
+        position.ep_rank = -1;
+    } else {
+        position.ep_file = lookup(file_of_char, en_passant[0]);
+        position.ep_rank = lookup(rank_of_char, en_passant[1]);
+    }
+    // Both counters come from the same stream: once one read fails, the rest fail too.
+    in.read_int(position.halfmove_clock) && in.read_int(position.fullmove_number);
+    ++position_changes;
+}
+
+std::string board_to_text(const Board &board) {
+    std::string text;
+    for (int32_t rank = 0; rank < 8; ++rank) {
+        for (int32_t file = 0; file < 8; ++file) {
+            const Piece *piece = board.squares[file][rank];
+            text += piece ? lookup(char_of_piece, piece->code) : '.';
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+void print_board() {
+    send_line(board_to_text(position.board) + std::to_string(position.side_to_move));
+}

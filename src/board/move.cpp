@@ -1,0 +1,90 @@
+#include "board/move.h"
+
+#include <cctype>
+
+#include "board/make_move.h"
+#include "board/tables.h"
+#include "board/text_stream.h"
+#include "movegen/move_list.h"
+
+Move build_move(int32_t from_file, int32_t from_rank, int32_t to_file, int32_t to_rank,
+                PieceCode promotion) {
+    const Board &board = position.board;
+    const Piece *mover = board.squares[from_file][from_rank];
+    const PieceCode mover_colour = mover ? colour_of(mover->code) : 0;
+
+    Move move;
+    move.from_file = from_file;
+    move.from_rank = from_rank;
+    move.to_file = to_file;
+    move.to_rank = to_rank;
+    move.captured = board.squares[to_file][to_rank];
+    move.prev_moved = mover ? mover->moved : 0;
+    // En passant only onto an empty target square.
+    move.is_en_passant = mover && type_of(mover->code) == PAWN && to_file == position.ep_file &&
+                         to_rank == position.ep_rank && move.captured == nullptr;
+    move.promotion = mover_colour | type_of(promotion);
+    move.is_promotion = promotion != 0;
+    move.prev_ep_file = position.ep_file;
+    move.prev_ep_rank = position.ep_rank;
+    if (move.is_en_passant) {
+        // The pawn taken stands beside the target, on the mover's side of it.
+        int32_t rank = position.ep_rank + (mover_colour == WHITE ? 1 : -1);
+        move.captured =
+            on_board(position.ep_file, rank) ? board.squares[position.ep_file][rank] : nullptr;
+    }
+    return move;
+}
+
+std::string square_to_text(int32_t file, int32_t rank) {
+    return {lookup(char_of_file, file), lookup(char_of_rank, rank)};
+}
+
+Move move_from_text(const std::string &text) {
+    auto at = [&text](size_t i) { return i < text.size() ? text[i] : '\0'; };
+    Move move = build_move(lookup(file_of_char, at(0)), lookup(rank_of_char, at(1)),
+                           lookup(file_of_char, at(2)), lookup(rank_of_char, at(3)), 0);
+    if (text.size() > 4) {
+        move.promotion = colour_of(move.promotion) | type_of(lookup(piece_of_char, text[4]));
+        move.is_promotion = 1;
+    }
+    return move;
+}
+
+std::string move_to_text(const Move &move) {
+    std::string text = square_to_text(move.from_file, move.from_rank) + "-" +
+                       square_to_text(move.to_file, move.to_rank);
+    if (move.is_promotion)
+        text += static_cast<char>(
+            std::toupper(static_cast<unsigned char>(lookup(char_of_piece, move.promotion))));
+    return text;
+}
+
+namespace {
+
+bool names_same_move(const Move &a, const Move &b) {
+    return a.from_file == b.from_file && a.from_rank == b.from_rank && a.to_file == b.to_file &&
+           a.to_rank == b.to_rank && (a.is_promotion != 0) == (b.is_promotion != 0) &&
+           (!a.is_promotion || type_of(a.promotion) == type_of(b.promotion));
+}
+
+} // namespace
+
+void apply_move_text(const std::string &text) {
+    TextStream in(text);
+    std::string word;
+    while (in.read_word(word)) {
+        const Move wanted = move_from_text(word);
+        MoveList legal = generate_legal_moves(position, nullptr);
+        const Move *found = nullptr;
+        for (const Move &move : legal)
+            if (names_same_move(move, wanted)) {
+                found = &move;
+                break;
+            }
+        if (!found) return;
+        make_move(position.board, *found);
+        position.fullmove_number = wrapping_add(position.fullmove_number, 1);
+        ++position_changes;
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "board/piece.h"
+
+// One move with everything needed to take it back.
+struct Move {
+    int32_t from_file = 0;
+    int32_t from_rank = 0;
+    int32_t to_file = 0;
+    int32_t to_rank = 0;
+    Piece *captured = nullptr;
+    uint8_t prev_moved = 0;
+    uint8_t is_promotion = 0;
+    uint8_t is_en_passant = 0;
+    int32_t prev_ep_file = 0;
+    int32_t prev_ep_rank = 0;
+    PieceCode promotion = 0;
+};
+
+// Fills a move against the current position; the from-square holds the mover.
+// Only the type bits of the promotion argument count (0: no promotion).
+Move build_move(int32_t from_file, int32_t from_rank, int32_t to_file, int32_t to_rank,
+                PieceCode promotion);
+
+std::string square_to_text(int32_t file, int32_t rank);
+
+// Reads "e2e4" or "e7e8q" leniently: unknown characters count as file a or rank 8.
+Move move_from_text(const std::string &text);
+
+// Writes "e2-e4", or "e7-e8Q" for a promotion.
+std::string move_to_text(const Move &move);
+
+// Plays the moves of a blank-separated list; stops at the first word that names
+// no legal move of the side to move. Each move played raises the fullmove number.
+void apply_move_text(const std::string &text);

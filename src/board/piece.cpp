@@ -1,0 +1,22 @@
+#include "board/piece.h"
+
+Position position;
+uint32_t position_changes = 0;
+
+Piece *create_piece(Board &board, PieceCode code, int32_t file, int32_t rank) {
+    Piece *piece = new Piece{code, file, rank, 1};
+    board.pieces.push_back(piece);
+    board.squares[file][rank] = piece;
+    return piece;
+}
+
+void clear_board(Board &board) {
+    for (Piece *piece : board.pieces)
+        delete piece;
+    board.pieces.clear();
+    for (auto &file : board.squares)
+        for (Piece *&square : file)
+            square = nullptr;
+    board.white_king = nullptr;
+    board.black_king = nullptr;
+}

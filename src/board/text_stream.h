@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Reads words and numbers from one line of text, left to right.
+// A failed read leaves its destination as it was and makes every later read
+// fail too; eof() tells whether a read has run into the end of the text.
+class TextStream {
+  public:
+    explicit TextStream(std::string text) : text_(std::move(text)) {}
+
+    bool read_word(std::string &word);
+    // A 32-bit signed decimal number; out-of-range values fail.
+    bool read_int(int32_t &value);
+    // Everything not yet read, blanks included.
+    std::string rest();
+
+    bool eof() const { return eof_; }
+    bool failed() const { return failed_; }
+
+  private:
+    bool skip_blanks();
+
+    std::string text_;
+    size_t pos_ = 0;
+    bool eof_ = false;
+    bool failed_ = false;
+};
+
+// Blanks split words: space, tab, line feed, vertical tab, form feed, carriage return.
+inline bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}

@@ -1,0 +1,48 @@
+#include "movegen/move_list.h"
+
+#include "movegen/piece_moves_impl.h"
+
+using namespace movegen_detail;
+
+namespace {
+
+// Two moves have the same text exactly when neither promotes and their squares
+// agree: a promotion's text is longer than any quiet move's.
+bool same_text_as_quiet(const Move &preferred, const Move &quiet) {
+    return !preferred.is_promotion && preferred.from_file == quiet.from_file &&
+           preferred.from_rank == quiet.from_rank && preferred.to_file == quiet.to_file &&
+           preferred.to_rank == quiet.to_rank;
+}
+
+struct OrderingSink {
+    MoveList &list;
+    const Move *preferred;
+    void operator()(int32_t ff, int32_t fr, int32_t tf, int32_t tr, PieceCode promotion) {
+        Move move = build_move(ff, fr, tf, tr, promotion);
+        if (move.captured || move.is_promotion ||
+            (preferred && same_text_as_quiet(*preferred, move)))
+            list.push_front(move);
+        else
+            list.push_back(move);
+    }
+};
+
+} // namespace
+
+MoveList generate_piece_moves(const Piece *piece) {
+    MoveList list;
+    ListSink sink{list};
+    piece_moves(piece, sink);
+    return list;
+}
+
+MoveList generate_legal_moves(const Position &pos, const Move *preferred) {
+    MoveList list;
+    OrderingSink sink{list, preferred};
+    for (int32_t file = 0; file < 8; ++file)
+        for (int32_t rank = 0; rank < 8; ++rank) {
+            const Piece *piece = pos.board.squares[file][rank];
+            if (piece && colour_of(piece->code) == pos.side_to_move) piece_moves(piece, sink);
+        }
+    return list;
+}

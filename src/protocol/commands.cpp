@@ -1,0 +1,49 @@
+#include "protocol/commands.h"
+
+#include "board/fen.h"
+#include "protocol/io.h"
+
+const char *const engine_name = "Vaskel";
+const char *const engine_author = "Quillworth";
+
+void send_id() {
+    send_line(std::string("id name ") + engine_name);
+    send_line(std::string("id author ") + engine_author);
+    send_line("uciok");
+}
+
+bool handle_command() {
+    std::string line;
+    if (!read_line(line)) return false;
+    TextStream in(line);
+    std::string command;
+    in.read_word(command);
+
+    if (command == "uci")
+        send_id();
+    else if (command == "isready")
+        send_line("readyok");
+    else if (command == "ucinewgame")
+        new_game();
+    else if (command == "position")
+        cmd_position(in);
+    else if (command == "go")
+        cmd_go(line);
+    else if (command == "mm")
+        cmd_make_move(in);
+    else if (command == "um")
+        cmd_unmake_move();
+    else if (command == "print")
+        print_board();
+    else if (command == "perfit")
+        cmd_perfit(in);
+    else if (command == "quit")
+        return false;
+    else if (command == "ev")
+        cmd_evaluate();
+    else if (command == "stop")
+        ; // No search runs while commands are read; a search reads its own "stop".
+    else
+        send_line("unknown command: " + command);
+    return true;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "board/text_stream.h"
+
+extern const char *const engine_name;
+extern const char *const engine_author;
+
+// Reads one line and runs its command. False once the engine should end:
+// after "quit", or when the input has ended.
+bool handle_command();
+
+void send_id();
+
+// "position startpos|fen <FEN> [moves ...]", read from behind the word "position".
+void cmd_position(TextStream &in);
+
+// "go" with its limits; takes the whole line, "go" included.
+void cmd_go(const std::string &line);
+
+// Diagnostic commands typed by hand.
+void cmd_make_move(TextStream &in);
+void cmd_unmake_move();
+void cmd_perfit(TextStream &in);
+void cmd_evaluate();

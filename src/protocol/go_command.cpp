@@ -1,0 +1,48 @@
+#include "board/piece.h"
+#include "protocol/commands.h"
+#include "protocol/io.h"
+#include "search/think.h"
+
+namespace {
+
+constexpr int32_t DEFAULT_DEPTH = 100;
+constexpr int32_t DEFAULT_BUDGET_MS = 360000;
+constexpr int32_t INFINITE_BUDGET_MS = 3600000;
+
+// The side to move's clock time shared out over the moves still to come.
+int32_t clock_budget(TextStream &in, std::string word) {
+    const char *own = position.side_to_move == WHITE   ? "wtime"
+                      : position.side_to_move == BLACK ? "btime"
+                                                       : "";
+    while (word != own)
+        if (!in.read_word(word)) break;
+    int32_t budget = DEFAULT_BUDGET_MS;
+    in.read_int(budget);
+    const int32_t n = position.fullmove_number;
+    // 40 - n wraps rather than overflows; below 40 it is never 0 or -1.
+    const int32_t moves_left = n >= 40 ? 30 : static_cast<int32_t>(40u - static_cast<uint32_t>(n));
+    return budget / moves_left;
+}
+
+} // namespace
+
+void cmd_go(const std::string &line) {
+    TextStream in(line);
+    std::string word;
+    in.read_word(word);
+    in.read_word(word);
+
+    int32_t depth = DEFAULT_DEPTH;
+    int32_t budget = DEFAULT_BUDGET_MS;
+    if (word == "depth") {
+        in.read_int(depth);
+    } else if (word == "movetime") {
+        in.read_int(budget);
+    } else if (word == "infinite") {
+        budget = INFINITE_BUDGET_MS;
+    } else if (word == "wtime" || word == "btime") {
+        budget = clock_budget(in, word);
+        send_line(std::to_string(budget));
+    }
+    think(depth, budget);
+}

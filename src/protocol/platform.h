@@ -1,0 +1,24 @@
+#pragma once
+
+// The few operating-system services the engine needs: a millisecond clock,
+// blocking and non-blocking reads of the input, and writes of the output.
+
+#include <cstddef>
+#include <cstdint>
+
+// Milliseconds from a steady clock, modulo 2^32; only differences are meaningful.
+uint32_t clock_ms();
+
+// The number of bytes the operating system holds for the descriptor (at a
+// terminal, of completed lines); 0 when nothing waits or the input has ended.
+int32_t input_waiting(int fd);
+
+// Reads up to size bytes, waiting for at least one. Returns the count, or 0 at
+// the end of input (read errors count as the end).
+size_t read_input(int fd, char *buffer, size_t size);
+
+// Writes all bytes; a reader that went away is not an error worth dying for.
+void write_output(int fd, const char *data, size_t size);
+
+// One-time process set-up (a closed output pipe must not kill the engine).
+void platform_init();

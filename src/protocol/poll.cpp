@@ -1,0 +1,19 @@
+#include "protocol/poll.h"
+
+#include <string>
+
+#include "protocol/io.h"
+#include "protocol/platform.h"
+#include "search/control.h"
+
+void poll_stop() {
+    // Once stopped, leave the rest of the input to the command loop.
+    if (stop_flag) return;
+    // A signed difference keeps the test right when the clock wraps.
+    if (static_cast<int32_t>(clock_ms() - deadline_ms) >= 0) {
+        stop_flag = true;
+        return;
+    }
+    std::string word;
+    if (input_waiting(input.fd) != 0 && take_waiting_word(word) && word == "stop") stop_flag = true;
+}

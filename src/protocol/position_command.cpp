@@ -1,0 +1,20 @@
+#include "board/fen.h"
+#include "board/move.h"
+#include "protocol/commands.h"
+
+void cmd_position(TextStream &in) {
+    std::string setup;
+    in.read_word(setup);
+    if (setup == "startpos") new_game();
+    if (setup == "fen") {
+        // The FEN is every word up to "moves" or the end of the line.
+        std::string fen, word;
+        while (word != "moves" && !in.eof())
+            if (in.read_word(word)) fen += " " + word;
+        load_fen(fen);
+        if (word == "moves") apply_move_text(in.rest());
+    }
+    // Only the word right behind the set-up word may start the move list.
+    std::string word;
+    if (in.read_word(word) && word == "moves") apply_move_text(in.rest());
+}

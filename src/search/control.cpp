@@ -1,0 +1,7 @@
+#include "search/control.h"
+
+bool stop_flag = false;
+uint32_t deadline_ms = 0;
+int32_t root_depth = 0;
+int32_t node_count = 0;
+int32_t best_score = 0;

@@ -1,0 +1,97 @@
+#include "search/search.h"
+
+#include "board/make_move.h"
+#include "eval/evaluate.h"
+#include "movegen/attack.h"
+#include "movegen/move_list.h"
+#include "protocol/poll.h"
+#include "search/control.h"
+
+PvTable pv_table;
+
+void clear_pv() {
+    for (int32_t ply = 0; ply < MAX_PLY; ++ply) {
+        pv_table.length[ply] = 0;
+        // An a8-a8 move matches no legal move, so it prefers nothing.
+        for (Move &move : pv_table.moves[ply]) {
+            move.from_file = move.from_rank = 0;
+            move.to_file = move.to_rank = 0;
+        }
+    }
+}
+
+namespace {
+
+void count_node() {
+    node_count = wrapping_add(node_count, 1);
+}
+
+bool side_to_move_in_check() {
+    return in_check(position.board, position.side_to_move);
+}
+
+} // namespace
+
+void store_pv(int32_t ply, const Move &move) {
+    pv_table.moves[ply][ply] = move;
+    for (int32_t j = ply + 1; j < pv_table.length[ply + 1]; ++j)
+        pv_table.moves[ply][j] = pv_table.moves[ply + 1][j];
+    pv_table.length[ply] = pv_table.length[ply + 1];
+}
+
+int32_t alpha_beta(int32_t depth, int32_t alpha, int32_t beta) {
+    const int32_t ply = root_depth - depth;
+    pv_table.length[ply] = ply;
+    if (depth <= 0) {
+        count_node();
+        return quiescence(alpha, beta, QUIESCENCE_EVASIONS);
+    }
+
+    const MoveList moves = generate_legal_moves(position, &pv_table.moves[0][ply]);
+    bool first = true;
+    for (const Move &move : moves) {
+        if (static_cast<uint32_t>(node_count) % 1024 == 0) poll_stop();
+        if (stop_flag) break;
+        make_move(position.board, move);
+        int32_t score;
+        if (first) {
+            score = -alpha_beta(depth - 1, -beta, -alpha);
+            first = false;
+        } else {
+            score = -alpha_beta(depth - 1, -alpha - 1, -alpha);
+            // The re-search window starts at the null-window score, which is a lower bound.
+            if (score > alpha) score = -alpha_beta(depth - 1, -beta, -score);
+        }
+        unmake_move(position.board, move);
+        if (score > alpha) {
+            alpha = score;
+            store_pv(ply, move);
+        }
+        if (alpha >= beta) return beta;
+    }
+    if (!moves.empty()) return alpha;
+    return side_to_move_in_check() ? ply - MATE_SCORE : 0;
+}
+
+int32_t quiescence(int32_t alpha, int32_t beta, int32_t evasions_left) {
+    count_node();
+    const int32_t static_score = evaluate();
+    if (evasions_left <= 0) return static_score;
+    if (static_score >= beta) return beta;
+    if (static_score > alpha) alpha = static_score;
+
+    const MoveList moves = generate_legal_moves(position, nullptr);
+    const bool checked = side_to_move_in_check();
+    for (const Move &move : moves) {
+        if (!move.captured && !checked) continue;
+        // Captures keep the allowance; each quiet evasion uses one up.
+        const int32_t left = move.captured ? evasions_left : evasions_left - 1;
+        make_move(position.board, move);
+        // The child's score replaces alpha outright, even when it is lower.
+        alpha = -quiescence(-beta, -alpha, left);
+        unmake_move(position.board, move);
+        if (alpha >= beta) return alpha;
+    }
+    if (!moves.empty()) return alpha;
+    return checked ? root_depth + evasions_left - MATE_SCORE : 0;
+}

@@ -1,0 +1,107 @@
+#include "search/think.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "board/make_move.h"
+#include "movegen/move_list.h"
+#include "protocol/io.h"
+#include "protocol/platform.h"
+#include "protocol/poll.h"
+#include "search/control.h"
+#include "search/search.h"
+
+namespace {
+
+int32_t elapsed_since(uint32_t start) {
+    return static_cast<int32_t>(clock_ms() - start);
+}
+
+// Nodes per second, 0 when no time has passed, held inside 32 bits.
+int32_t nodes_per_second(int32_t nodes, int32_t elapsed) {
+    if (elapsed == 0) return 0;
+    double rate = std::trunc(static_cast<double>(nodes) * 1000.0 / elapsed);
+    rate = std::clamp(rate, static_cast<double>(std::numeric_limits<int32_t>::min()),
+                      static_cast<double>(std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(rate);
+}
+
+std::string pv_text() {
+    std::string text;
+    for (int32_t j = 0; j < pv_table.length[0]; ++j)
+        text += " " + move_to_text(pv_table.moves[0][j]);
+    return text;
+}
+
+} // namespace
+
+std::string score_to_text(int32_t score) {
+    if (score >= MATE_SCORE - 100) return "mate " + std::to_string((MATE_SCORE - score) / 2 + 1);
+    if (score <= -(MATE_SCORE - 100))
+        return "mate -" + std::to_string((score + MATE_SCORE) / 2 + 1);
+    return "cp " + std::to_string(score / 10);
+}
+
+std::string search_root(int32_t depth) {
+    const uint32_t start = clock_ms();
+    std::string result = "ERROR";
+    node_count = 0;
+    root_depth = depth;
+    best_score = -MATE_SCORE;
+    pv_table.length[0] = 0;
+
+    const MoveList moves = generate_legal_moves(position, &pv_table.moves[0][0]);
+    int32_t number = 0;
+    for (const Move &move : moves) {
+        ++number;
+        poll_stop();
+        if (stop_flag) break;
+        make_move(position.board, move);
+        int32_t score;
+        if (number == 1) {
+            score = -alpha_beta(depth - 1, -MATE_SCORE, -best_score);
+        } else {
+            score = -alpha_beta(depth - 1, -best_score - 1, -best_score);
+            // At the root the re-search window starts at the best score so far.
+            if (score > best_score) score = -alpha_beta(depth - 1, -MATE_SCORE, -best_score);
+        }
+        unmake_move(position.board, move);
+
+        const int32_t nps = nodes_per_second(node_count, elapsed_since(start));
+        const std::string text = move_to_text(move);
+        if (depth >= 4) {
+            send_line("info currmove " + text + " currmovenumber " + std::to_string(number));
+            send_line("info nps " + std::to_string(nps));
+        }
+        if (score > best_score) {
+            best_score = score;
+            result = text;
+            store_pv(0, move);
+        }
+    }
+    return result;
+}
+
+std::string think(int32_t depth_limit, int32_t time_budget_ms) {
+    std::string result;
+    clear_pv();
+    deadline_ms = clock_ms() + static_cast<uint32_t>(time_budget_ms);
+    stop_flag = false;
+
+    const int32_t last = std::min(depth_limit, MAX_SEARCH_DEPTH);
+    for (int32_t depth = 1; depth <= last; ++depth) {
+        const uint32_t t0 = clock_ms();
+        std::string text = search_root(depth);
+        const int32_t elapsed = elapsed_since(t0);
+        // An interrupted iteration is dropped whole, even if it saw every root move.
+        if (stop_flag) break;
+        result = text;
+        send_line("info depth " + std::to_string(depth) + " score " + score_to_text(best_score) +
+                  " nodes " + std::to_string(node_count) + " time " + std::to_string(elapsed) +
+                  " nps " + std::to_string(nodes_per_second(node_count, elapsed)) + " pv " +
+                  pv_text());
+    }
+    send_line("bestmove " + result);
+    return result;
+}

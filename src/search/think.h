@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Deepest iteration a search runs, whatever depth limit it is given.
+constexpr int32_t MAX_SEARCH_DEPTH = 127;
+
+// One iteration over the root moves; "ERROR" when no root move raised the score.
+std::string search_root(int32_t depth);
+
+// Iterative deepening up to the depth limit within the time budget. Writes an
+// "info depth" line per completed iteration and the "bestmove" line; returns
+// the best move's text (empty when no iteration completed).
+std::string think(int32_t depth_limit, int32_t time_budget_ms);
+
+// "cp N" or "mate N" for a score in engine units.
+std::string score_to_text(int32_t score);

@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include "support/child_process.h"
+#include "support/session.h"
+
+using Lines = std::vector<std::string>;
+
+TEST(CommandLoop, HandshakeAndUnknownWords) {
+    reset_engine_state();
+    EXPECT_EQ(run_session("uci\n  isready  \nisready now\nISREADY\nxyzzy 1 2\n\nstop\n"),
+              (Lines{"id name Vaskel", "id author Quillworth", "uciok", "readyok", "readyok",
+                     "unknown command: ISREADY", "unknown command: xyzzy", "unknown command: "}));
+}
+
+TEST(CommandLoop, BinaryEndsOnQuitAndAtEndOfInput) {
+    {
+        ChildProcess engine({engine_path()});
+        engine.send_line("isready");
+        EXPECT_EQ(engine.read_line(), "readyok");
+        engine.send_line("quit now");
+        EXPECT_EQ(engine.wait_exit(), 0);
+    }
+    {
+        ChildProcess engine({engine_path()});
+        engine.send("isready");
+        engine.close_input();
+        EXPECT_EQ(engine.read_all(), Lines{"readyok"});
+        EXPECT_EQ(engine.wait_exit(), 0);
+    }
+}

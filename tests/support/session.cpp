@@ -1,0 +1,57 @@
+#include "support/session.h"
+
+#include <stdexcept>
+#include <thread>
+#include <unistd.h>
+
+#include "board/fen.h"
+#include "board/piece.h"
+#include "board/tables.h"
+#include "protocol/commands.h"
+#include "protocol/io.h"
+
+std::vector<std::string> run_session(const std::string &script) {
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+    // A writer thread, so scripts longer than the pipe's capacity cannot block.
+    std::thread writer([&script, fd = fds[1]] {
+        size_t done = 0;
+        while (done < script.size()) {
+            ssize_t put = write(fd, script.data() + done, script.size() - done);
+            if (put <= 0) break;
+            done += static_cast<size_t>(put);
+        }
+        close(fd);
+    });
+    std::vector<std::string> lines;
+    set_input_fd(fds[0]);
+    set_output_sink([&lines](const std::string &line) {
+        // A multi-line write (the board printout) is split into its lines.
+        size_t start = 0, end;
+        while ((end = line.find('\n', start)) != std::string::npos) {
+            lines.push_back(line.substr(start, end - start));
+            start = end + 1;
+        }
+        lines.push_back(line.substr(start));
+    });
+    while (handle_command()) {
+    }
+    set_output_sink(nullptr);
+    set_input_fd(0);
+    writer.join();
+    close(fds[0]);
+    return lines;
+}
+
+void reset_engine_state() {
+    clear_board(position.board);
+    position = Position{};
+    ++position_changes;
+    char_of_file.clear();
+    file_of_char.clear();
+    char_of_rank.clear();
+    rank_of_char.clear();
+    char_of_piece.clear();
+    piece_of_char.clear();
+    piece_value.clear();
+}
