@@ -38,35 +38,29 @@ void place_pieces(Board &board, const std::string &placement) {
 
 namespace {
 
+// Each castling letter names a corner; the king's square e1 or e8 goes with it.
+struct CastlingRight {
+    char letter;
+    int32_t rook_file;
+    int32_t rank;
+};
+
+const CastlingRight castling_rights[] = {{'K', 7, 7}, {'Q', 0, 7}, {'k', 7, 0}, {'q', 0, 0}};
+
 void grant_castling(Board &board, int32_t file, int32_t rank) {
-    if (Piece *piece = board.squares[file][rank]) piece->moved = 0;
+    if (Piece *piece = board.squares[file][rank])
+        piece->moved = 0;
 }
 
 } // namespace
 
 void apply_castling_field(Board &board, const std::string &castling) {
-    for (char c : castling) {
-        switch (c) {
-        case 'K':
-            grant_castling(board, 7, 7);
-            grant_castling(board, 4, 7);
-            break;
-        case 'Q':
-            grant_castling(board, 0, 7);
-            grant_castling(board, 4, 7);
-            break;
-        case 'k':
-            grant_castling(board, 7, 0);
-            grant_castling(board, 4, 0);
-            break;
-        case 'q':
-            grant_castling(board, 0, 0);
-            grant_castling(board, 4, 0);
-            break;
-        default:
-            break;
-        }
-    }
+    for (char c : castling)
+        for (const CastlingRight &right : castling_rights)
+            if (c == right.letter) {
+                grant_castling(board, right.rook_file, right.rank);
+                grant_castling(board, 4, right.rank);
+            }
 }
 
 void new_game() {
