@@ -48,8 +48,7 @@ struct CastlingRight {
 const CastlingRight castling_rights[] = {{'K', 7, 7}, {'Q', 0, 7}, {'k', 7, 0}, {'q', 0, 0}};
 
 void grant_castling(Board &board, int32_t file, int32_t rank) {
-    if (Piece *piece = board.squares[file][rank])
-        piece->moved = 0;
+    if (Piece *piece = board.squares[file][rank]) piece->moved = 0;
 }
 
 } // namespace

@@ -37,6 +37,7 @@ void set_input_fd(int fd) {
 }
 
 bool read_line(std::string &line) {
+    input.poll_pulled = false;
     compact();
     size_t end;
     while ((end = input.buffer.find('\n', input.pos)) == std::string::npos)
@@ -63,12 +64,15 @@ bool take_waiting_word(std::string &word) {
         if (complete) {
             word = input.buffer.substr(start, stop - start);
             input.pos = stop;
+            input.poll_pulled = false;
             return true;
         }
         if (input.ended) return false; // only blanks were left
         // One byte at a time, so nothing behind the word leaves the operating system.
-        if (input_waiting(input.fd) == 0) return false;
-        pull(1);
+        // With nothing waiting, a word already begun is still completed by the end
+        // of input.
+        if (input_waiting(input.fd) == 0 && !(stop > start && input_ready(input.fd))) return false;
+        if (pull(1)) input.poll_pulled = true;
     }
 }
 

@@ -9,7 +9,8 @@ struct InputStream {
     int fd = 0;
     std::string buffer; // bytes taken from the operating system, not yet consumed
     size_t pos = 0;
-    bool ended = false; // the operating system reported the end of input
+    bool ended = false;       // the operating system reported the end of input
+    bool poll_pulled = false; // the poll holds bytes of a word it has not taken yet
 };
 
 extern InputStream input;
@@ -25,6 +26,7 @@ bool read_line(std::string &line);
 // Takes the next word if it is complete (followed by a blank or the end of
 // input), pulling from the operating system only the bytes it needs and only
 // while they are waiting. The blank that ends the word stays in the buffer.
+// Called only when input waits (input_waiting) or the poll holds part of a word.
 bool take_waiting_word(std::string &word);
 
 // Writes one whole line and its line end at once. Every line of output goes here.

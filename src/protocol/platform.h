@@ -13,6 +13,9 @@ uint32_t clock_ms();
 // terminal, of completed lines); 0 when nothing waits or the input has ended.
 int32_t input_waiting(int fd);
 
+// Whether a read would return at once: bytes wait, or the input has ended.
+bool input_ready(int fd);
+
 // Reads up to size bytes, waiting for at least one. Returns the count, or 0 at
 // the end of input (read errors count as the end).
 size_t read_input(int fd, char *buffer, size_t size);

@@ -23,6 +23,11 @@ int32_t input_waiting(int fd) {
     return poll(&request, 1, 0) > 0 && (request.revents & POLLIN) ? 1 : 0;
 }
 
+bool input_ready(int fd) {
+    pollfd request{fd, POLLIN, 0};
+    return poll(&request, 1, 0) > 0 && request.revents != 0;
+}
+
 size_t read_input(int fd, char *buffer, size_t size) {
     for (;;) {
         ssize_t got = read(fd, buffer, size);

@@ -15,5 +15,7 @@ void poll_stop() {
         return;
     }
     std::string word;
-    if (input_waiting(input.fd) != 0 && take_waiting_word(word) && word == "stop") stop_flag = true;
+    if ((input_waiting(input.fd) != 0 || input.poll_pulled) && take_waiting_word(word) &&
+        word == "stop")
+        stop_flag = true;
 }

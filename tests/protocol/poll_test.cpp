@@ -1,0 +1,244 @@
+// The search's poll for "stop" and the deadline, first against a pipe in
+// process, then a running engine interrupted by hand.
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+#include "protocol/io.h"
+#include "protocol/platform.h"
+#include "protocol/poll.h"
+#include "search/control.h"
+#include "support/child_process.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class PollStop : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(pipe(fds_), 0);
+        set_input_fd(fds_[0]);
+        stop_flag = false;
+        deadline_ms = clock_ms() + 600000;
+    }
+    void TearDown() override {
+        set_input_fd(0);
+        close(fds_[0]);
+        close_writer();
+        stop_flag = false;
+    }
+    void write_text(const std::string &text) {
+        ASSERT_EQ(write(fds_[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    void close_writer() {
+        if (fds_[1] >= 0) close(fds_[1]);
+        fds_[1] = -1;
+    }
+    // Bytes the engine has taken from the pipe but not yet used.
+    static std::string buffered() { return input.buffer.substr(input.pos); }
+    int32_t left_in_pipe() const { return input_waiting(fds_[0]); }
+
+    int fds_[2] = {-1, -1};
+};
+
+TEST_F(PollStop, AWordIsTakenOnlyOnceComplete) {
+    poll_stop(); // nothing waits: returns at once
+    EXPECT_FALSE(stop_flag);
+
+    write_text("sto");
+    poll_stop();
+    EXPECT_FALSE(stop_flag);
+    EXPECT_EQ(buffered(), "sto");
+
+    write_text("p\n");
+    poll_stop();
+    EXPECT_TRUE(stop_flag);
+    EXPECT_EQ(buffered(), "\n"); // the line end is left for the command loop
+    EXPECT_EQ(left_in_pipe(), 0);
+}
+
+TEST_F(PollStop, OnlyTheWordAndItsEndingBlankLeaveThePipe) {
+    write_text("  stop xyz\nisready\n");
+    poll_stop();
+    EXPECT_TRUE(stop_flag);
+    EXPECT_EQ(buffered(), " ");
+    EXPECT_EQ(left_in_pipe(), 12); // "xyz\nisready\n"
+    std::string line;
+    ASSERT_TRUE(read_line(line));
+    EXPECT_EQ(line, " xyz"); // answered as an unknown command xyz after the search
+    ASSERT_TRUE(read_line(line));
+    EXPECT_EQ(line, "isready");
+}
+
+TEST_F(PollStop, OtherWordsAreDroppedAndBlanksAloneTakeNothing) {
+    write_text("isready\n");
+    poll_stop();
+    EXPECT_FALSE(stop_flag);
+    EXPECT_EQ(buffered(), "\n");
+
+    write_text(" \t\n");
+    poll_stop();
+    EXPECT_FALSE(stop_flag);
+
+    write_text("quit\nstopper\nstop\n");
+    for (int i = 0; i < 3; ++i)
+        poll_stop();
+    EXPECT_TRUE(stop_flag);
+    EXPECT_EQ(buffered(), "\n");
+    EXPECT_EQ(left_in_pipe(), 0);
+}
+
+TEST_F(PollStop, TextAlreadyBufferedByTheCommandLoopIsNotWaiting) {
+    write_text("isready\nstop\n");
+    std::string line;
+    ASSERT_TRUE(read_line(line)); // takes the whole write into the buffer
+    EXPECT_EQ(line, "isready");
+    ASSERT_EQ(left_in_pipe(), 0);
+    poll_stop();
+    EXPECT_FALSE(stop_flag);
+    ASSERT_TRUE(read_line(line));
+    EXPECT_EQ(line, "stop");
+}
+
+TEST_F(PollStop, NothingIsReadOnceTheFlagIsSet) {
+    stop_flag = true;
+    write_text("stop\n");
+    poll_stop();
+    EXPECT_TRUE(stop_flag);
+    EXPECT_EQ(buffered(), "");
+    EXPECT_EQ(left_in_pipe(), 5);
+}
+
+TEST_F(PollStop, PassedDeadlineSetsTheFlagWithoutReading) {
+    write_text("isready\n");
+    deadline_ms = clock_ms() - 1;
+    poll_stop();
+    EXPECT_TRUE(stop_flag);
+    EXPECT_EQ(left_in_pipe(), 8);
+
+    stop_flag = false;
+    deadline_ms = clock_ms() - 300000;
+    poll_stop();
+    EXPECT_TRUE(stop_flag);
+    EXPECT_EQ(left_in_pipe(), 8);
+}
+
+TEST_F(PollStop, DeadlineTestIsTheSignedDifferenceSoTheClockMayWrap) {
+    // Up to half the 32-bit range ahead is the future, even where adding it to the
+    // clock wraps past zero; further ahead than that reads as the past.
+    for (uint32_t ahead : {100000u, 0x7fff0000u}) {
+        deadline_ms = clock_ms() + ahead;
+        poll_stop();
+        EXPECT_FALSE(stop_flag) << ahead;
+    }
+    deadline_ms = clock_ms() + 0x90000000u;
+    poll_stop();
+    EXPECT_TRUE(stop_flag);
+}
+
+TEST_F(PollStop, StopAtTheEndOfInputIsComplete) {
+    // A word followed by the end of input is complete, so a last "stop" without
+    // a line end still ends the search.
+    write_text("stop");
+    close_writer();
+    for (int i = 0; i < 3 && !stop_flag; ++i)
+        poll_stop();
+    EXPECT_TRUE(stop_flag);
+}
+
+// --- A running engine ---------------------------------------------------------
+
+constexpr int READ_MS = 15000;
+
+// Starts an endless search from the start position and waits for its first report.
+void start_endless_search(ChildProcess &engine, Lines &seen) {
+    engine.send_line("position startpos");
+    engine.send_line("go infinite");
+    seen = engine.read_until("info depth", READ_MS);
+    ASSERT_FALSE(seen.empty());
+    ASSERT_EQ(seen.back().rfind("info depth", 0), 0u);
+}
+
+// Reads up to "bestmove" and checks that it is the last completed iteration's
+// first pv move, with only progress lines of the interrupted iteration between.
+void finish_search(ChildProcess &engine, Lines &seen) {
+    for (const std::string &line : engine.read_until("bestmove", READ_MS))
+        seen.push_back(line);
+    ASSERT_EQ(seen.back().rfind("bestmove ", 0), 0u) << "no bestmove";
+    size_t last_report = 0;
+    for (size_t i = 0; i < seen.size(); ++i)
+        if (seen[i].rfind("info depth ", 0) == 0) last_report = i;
+    const std::string &report = seen[last_report];
+    std::string head = report.substr(report.find(" pv  ") + 5);
+    head = head.substr(0, head.find(' '));
+    EXPECT_EQ(seen.back(), "bestmove " + head);
+    // At depth 4 and more the interrupted root moves are numbered 1, 2, ... and
+    // each is followed by its rate.
+    int number = 0;
+    for (size_t i = last_report + 1; i + 1 < seen.size(); i += 2) {
+        ++number;
+        EXPECT_NE(seen[i].find(" currmovenumber " + std::to_string(number)), std::string::npos)
+            << seen[i];
+        ASSERT_LT(i + 1, seen.size() - 1);
+        EXPECT_EQ(seen[i + 1].rfind("info nps ", 0), 0u) << seen[i + 1];
+    }
+    for (const std::string &line : seen)
+        EXPECT_NE(line, "readyok");
+}
+
+TEST(StopDuringSearch, EndsWithTheLastCompletedIterationsMove) {
+    ChildProcess engine({engine_path()});
+    Lines seen;
+    start_endless_search(engine, seen);
+    engine.send_line("stop");
+    finish_search(engine, seen);
+    // The line end behind "stop" is read as an empty command line.
+    engine.send_line("isready");
+    EXPECT_EQ(engine.read_line(READ_MS), "unknown command: ");
+    EXPECT_EQ(engine.read_line(READ_MS), "readyok");
+}
+
+TEST(StopDuringSearch, WordsBehindStopAreACommandLineAfterwards) {
+    ChildProcess engine({engine_path()});
+    Lines seen;
+    start_endless_search(engine, seen);
+    engine.send_line("stop xyz");
+    finish_search(engine, seen);
+    engine.send_line("isready");
+    EXPECT_EQ(engine.read_line(READ_MS), "unknown command: xyz");
+    EXPECT_EQ(engine.read_line(READ_MS), "readyok");
+}
+
+TEST(StopDuringSearch, OtherCommandsAreDroppedAndTheSearchGoesOn) {
+    ChildProcess engine({engine_path()});
+    Lines seen;
+    start_endless_search(engine, seen);
+    engine.send_line("isready");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    engine.send_line("quit");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    engine.send_line("stop");
+    finish_search(engine, seen);
+    // Each word took the blanks in front of it; one line end is left.
+    engine.send_line("isready");
+    EXPECT_EQ(engine.read_line(READ_MS), "unknown command: ");
+    EXPECT_EQ(engine.read_line(READ_MS), "readyok");
+    engine.send_line("quit");
+    EXPECT_EQ(engine.wait_exit(), 0);
+}
+
+TEST(StopDuringSearch, StopArrivingInOneWriteBehindAnotherCommandStillEndsIt) {
+    ChildProcess engine({engine_path()});
+    Lines seen;
+    start_endless_search(engine, seen);
+    engine.send("isready\nstop\n");
+    finish_search(engine, seen);
+    engine.send_line("isready");
+    EXPECT_EQ(engine.read_line(READ_MS), "unknown command: ");
+    EXPECT_EQ(engine.read_line(READ_MS), "readyok");
+}
+
+} // namespace

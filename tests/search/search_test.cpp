@@ -1,0 +1,213 @@
+// The recursive search on its own: node counting, mate and stalemate scores,
+// fail-hard bounds, the capture search's peculiar alpha, and stopping.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "board/fen.h"
+#include "board/make_move.h"
+#include "eval/evaluate.h"
+#include "movegen/attack.h"
+#include "movegen/move_list.h"
+#include "protocol/io.h"
+#include "protocol/platform.h"
+#include "search/control.h"
+#include "search/search.h"
+#include "search/think.h"
+#include "support/session.h"
+
+namespace {
+
+const char *const MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1"; // a1-a8 mates
+const char *const BLACK_MATED = "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1";    // queen g7, guarded
+const char *const BLACK_STALEMATED = "7k/8/6QK/8/8/8/8/8 b - - 0 1"; // no move, no check
+const char *const ROOK_TAKES_INTO_STALEMATE = "7k/5K1p/7P/8/8/R7/8/n7 w - - 0 1"; // Ra3xa1
+const char *const ONE_CAPTURE_EACH = "3r2k1/pp3ppp/2n1b3/8/8/2N1B3/PP3PPP/3R2K1 w - - 0 1";
+
+// Every test runs with an empty pipe as input and a deadline far ahead, so the
+// polls inside the search find nothing to read and never stop it.
+class SearchCore : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        reset_engine_state();
+        ASSERT_EQ(pipe(fds_), 0);
+        set_input_fd(fds_[0]);
+        stop_flag = false;
+        deadline_ms = clock_ms() + 600000;
+        node_count = 0;
+        clear_pv();
+    }
+    void TearDown() override {
+        set_input_fd(0);
+        close(fds_[0]);
+        close(fds_[1]);
+        stop_flag = false;
+    }
+    int fds_[2] = {-1, -1};
+};
+
+TEST_F(SearchCore, DepthOneCostsTwoNodesPerQuietRootMoveAndPerReSearch) {
+    // From the start position no Black reply captures or checks, so every root
+    // move costs its horizon node plus one capture-search node. A later move is
+    // first tried with a null window and searched again only when it beats the
+    // best so far, which happens exactly when its static score is a new record.
+    new_game();
+    const MoveList moves = generate_legal_moves(position, nullptr);
+    ASSERT_EQ(moves.size(), 20u);
+    int32_t best = -MATE_SCORE;
+    std::string best_text;
+    int records = 0;
+    bool first = true;
+    for (const Move &move : moves) {
+        make_move(position.board, move);
+        for (const Move &reply : generate_legal_moves(position, nullptr))
+            ASSERT_EQ(reply.captured, nullptr);
+        ASSERT_FALSE(in_check(position.board, position.side_to_move));
+        const int32_t score = -evaluate();
+        unmake_move(position.board, move);
+        if (score > best) {
+            if (!first) ++records;
+            best = score;
+            best_text = move_to_text(move);
+        }
+        first = false;
+    }
+    EXPECT_EQ(records, 6);
+
+    EXPECT_EQ(search_root(1), best_text);
+    EXPECT_EQ(best_text, "e2-e4"); // e2-e3 scores the same but comes later in the list
+    EXPECT_EQ(best_score, best);
+    EXPECT_EQ(node_count, 2 * (20 + records));
+    EXPECT_EQ(node_count, 52);
+}
+
+TEST_F(SearchCore, HorizonEntersTheCaptureSearchAndCountsOneNodeMore) {
+    load_fen(ONE_CAPTURE_EACH);
+    root_depth = 3;
+    for (auto [alpha, beta] : {std::pair{-MATE_SCORE, MATE_SCORE}, {-50, 50}, {2000, 3000}}) {
+        SCOPED_TRACE(std::to_string(alpha) + " " + std::to_string(beta));
+        node_count = 0;
+        const int32_t expected = quiescence(alpha, beta, QUIESCENCE_EVASIONS);
+        const int32_t capture_nodes = node_count;
+        node_count = 0;
+        EXPECT_EQ(alpha_beta(0, alpha, beta), expected);
+        EXPECT_EQ(node_count, capture_nodes + 1);
+        EXPECT_EQ(pv_table.length[3], 3); // the line from the horizon is empty
+    }
+    // With the whole window the rook capture on d8 is looked at: more than one node.
+    node_count = 0;
+    alpha_beta(0, -MATE_SCORE, MATE_SCORE);
+    EXPECT_GT(node_count, 2);
+}
+
+TEST_F(SearchCore, MateAndStalemateInsideTheTreeDependOnThePly) {
+    load_fen(BLACK_MATED);
+    root_depth = 3;
+    EXPECT_EQ(alpha_beta(1, -MATE_SCORE, MATE_SCORE), 2 - MATE_SCORE); // ply 2
+    root_depth = 1;
+    EXPECT_EQ(alpha_beta(1, -MATE_SCORE, MATE_SCORE), -MATE_SCORE); // ply 0
+    EXPECT_EQ(node_count, 0);
+
+    load_fen(BLACK_STALEMATED);
+    root_depth = 3;
+    EXPECT_EQ(alpha_beta(1, -MATE_SCORE, MATE_SCORE), 0);
+    EXPECT_EQ(node_count, 0);
+}
+
+TEST_F(SearchCore, CaptureSearchMateScoreStandPatAndExhaustedAllowance) {
+    load_fen(BLACK_MATED);
+    root_depth = 4;
+    const int32_t static_score = evaluate();
+    ASSERT_LT(static_score, 0);
+    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 5), 4 + 5 - MATE_SCORE);
+    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 2), 4 + 2 - MATE_SCORE);
+    // A static score at or above beta cuts off before the missing moves are seen.
+    EXPECT_EQ(quiescence(-MATE_SCORE, static_score, 5), static_score);
+    EXPECT_EQ(quiescence(-MATE_SCORE, static_score - 7, 5), static_score - 7);
+    // With the allowance used up the static score comes back, outside the window too.
+    EXPECT_EQ(quiescence(0, 10, 0), static_score);
+    EXPECT_EQ(node_count, 5);
+
+    load_fen(BLACK_STALEMATED);
+    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 5), 0);
+}
+
+TEST_F(SearchCore, CaptureSearchWithoutCapturesIsTheStaticScoreInsideTheWindow) {
+    new_game(); // White has no capture and is not in check
+    root_depth = 1;
+    const int32_t e = evaluate();
+    EXPECT_EQ(quiescence(e - 10, e + 10, 5), e);
+    EXPECT_EQ(quiescence(e + 5, e + 10, 5), e + 5); // below alpha: alpha
+    EXPECT_EQ(quiescence(e - 10, e - 5, 5), e - 5); // at or above beta: beta
+    EXPECT_EQ(quiescence(e - 10, e, 5), e);
+    EXPECT_EQ(node_count, 4);
+}
+
+TEST_F(SearchCore, CaptureIntoStalemateReplacesAHigherAlpha) {
+    // Ra3xa1 is White's only capture and leaves Black without a move and not in
+    // check. Black's static score is far below the window, so it stands no pat
+    // and scores the stalemate 0, which replaces White's better static score.
+    load_fen(ROOK_TAKES_INTO_STALEMATE);
+    root_depth = 1;
+    ASSERT_GT(evaluate(), 1000);
+    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 5), 0);
+    EXPECT_EQ(node_count, 2);
+}
+
+TEST_F(SearchCore, FailHardBoundsAndThePrincipalVariation) {
+    load_fen(MATE_IN_ONE);
+    root_depth = 2;
+    EXPECT_EQ(alpha_beta(2, -MATE_SCORE, MATE_SCORE), MATE_SCORE - 1);
+    ASSERT_EQ(pv_table.length[0], 1);
+    EXPECT_EQ(move_to_text(pv_table.moves[0][0]), "a1-a8");
+
+    // A cutoff returns beta itself, never the better score behind it.
+    EXPECT_EQ(alpha_beta(2, 0, 100), 100);
+    // Nothing beats a mate at ply 1: the alpha given comes back and no line is kept.
+    EXPECT_EQ(alpha_beta(2, MATE_SCORE - 1, MATE_SCORE), MATE_SCORE - 1);
+    EXPECT_EQ(pv_table.length[0], 0);
+}
+
+TEST_F(SearchCore, SetStopFlagTriesNoMove) {
+    new_game();
+    root_depth = 3;
+    stop_flag = true;
+    EXPECT_EQ(alpha_beta(2, -77, 55), -77);
+    EXPECT_EQ(alpha_beta(3, 12, 13), 12);
+    EXPECT_EQ(node_count, 0);
+    EXPECT_EQ(pv_table.length[0], 0);
+
+    // Without moves the mate and stalemate scores still come back.
+    load_fen(BLACK_MATED);
+    EXPECT_EQ(alpha_beta(1, -MATE_SCORE, MATE_SCORE), 2 - MATE_SCORE);
+    load_fen(BLACK_STALEMATED);
+    EXPECT_EQ(alpha_beta(1, -5, 5), 0);
+    EXPECT_TRUE(stop_flag);
+}
+
+TEST_F(SearchCore, MateInOneFromTheCaptureSearchAtDepthOneAndFromTheTreeAtDepthTwo) {
+    load_fen(MATE_IN_ONE);
+    EXPECT_EQ(search_root(1), "a1-a8");
+    EXPECT_EQ(best_score, MATE_SCORE - 1 - QUIESCENCE_EVASIONS); // root depth 1 + allowance 5
+    EXPECT_EQ(search_root(2), "a1-a8");
+    EXPECT_EQ(best_score, MATE_SCORE - 1);
+}
+
+TEST_F(SearchCore, ThinkReturnsTheMoveItReportsAndForgetsAnEarlierStop) {
+    std::vector<std::string> lines;
+    set_output_sink([&lines](const std::string &line) { lines.push_back(line); });
+    load_fen(MATE_IN_ONE);
+    stop_flag = true; // left over from a stopped search
+    EXPECT_EQ(think(2, 600000), "a1-a8");
+    EXPECT_FALSE(stop_flag);
+    EXPECT_EQ(think(0, 600000), "");
+    EXPECT_EQ(think(3, -1), ""); // the deadline has passed before the first root move
+    EXPECT_TRUE(stop_flag);
+    set_output_sink(nullptr);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[2], "bestmove a1-a8");
+    EXPECT_EQ(lines[3], "bestmove ");
+    EXPECT_EQ(lines[4], "bestmove ");
+}
+
+} // namespace
