@@ -3,6 +3,16 @@
 Position position;
 uint32_t position_changes = 0;
 
+namespace {
+
+// Captured records are reachable only through the board's list, which dies with
+// the process: free them all on the way out.
+struct FreeAtExit {
+    ~FreeAtExit() { clear_board(position.board); }
+} free_at_exit;
+
+} // namespace
+
 Piece *create_piece(Board &board, PieceCode code, int32_t file, int32_t rank) {
     Piece *piece = new Piece{code, file, rank, 1};
     board.pieces.push_back(piece);

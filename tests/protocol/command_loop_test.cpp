@@ -14,7 +14,9 @@ TEST(CommandLoop, HandshakeAndUnknownWords) {
 
 TEST(CommandLoop, BinaryEndsOnQuitAndAtEndOfInput) {
     {
+        // A captured piece is still freed on the way out (the sanitizer build checks).
         ChildProcess engine({engine_path()});
+        engine.send_line("position startpos moves e2e4 d7d5 e4d5");
         engine.send_line("isready");
         EXPECT_EQ(engine.read_line(), "readyok");
         engine.send_line("quit now");
