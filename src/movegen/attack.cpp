@@ -1,35 +1,87 @@
 #include "movegen/attack.h"
 
+#include <array>
+
 namespace {
 
-struct Step {
+// Squares are numbered as the board stores them: 8 * file + rank.
+using SquareList = std::array<int8_t, 9>; // count, then up to eight squares
+
+struct Geometry {
+    SquareList knight[64];
+    SquareList king[64];
+    // Squares to the edge along each of the eight directions of `directions`.
+    int8_t ray_length[64][8];
+};
+
+struct Direction {
     int32_t file, rank;
 };
 
-const Step knight_jumps[] = {{1, 2}, {-1, 2}, {1, -2}, {-1, -2},
-                             {2, 1}, {-2, 1}, {2, -1}, {-2, -1}};
-const Step straight_lines[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-const Step diagonals[] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-const Step king_steps[] = {{1, 1}, {1, 0}, {1, -1}, {0, 1}, {0, -1}, {-1, 1}, {-1, 0}, {-1, -1}};
+// Straight lines first, then diagonals.
+constexpr Direction directions[] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
+                                    {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+constexpr Direction knight_jumps[] = {{1, 2}, {-1, 2}, {1, -2}, {-1, -2},
+                                      {2, 1}, {-2, 1}, {2, -1}, {-2, -1}};
 
-const Piece *piece_at(int32_t file, int32_t rank) {
-    return on_board(file, rank) ? position.board.squares[file][rank] : nullptr;
+Geometry make_geometry() {
+    Geometry g{};
+    for (int32_t f = 0; f < 8; ++f)
+        for (int32_t r = 0; r < 8; ++r) {
+            const int32_t square = 8 * f + r;
+            for (Direction d : knight_jumps)
+                if (on_board(f + d.file, r + d.rank))
+                    g.knight[square][1 + g.knight[square][0]++] =
+                        static_cast<int8_t>(8 * (f + d.file) + r + d.rank);
+            for (int32_t i = 0; i < 8; ++i) {
+                const Direction d = directions[i];
+                if (on_board(f + d.file, r + d.rank))
+                    g.king[square][1 + g.king[square][0]++] =
+                        static_cast<int8_t>(8 * (f + d.file) + r + d.rank);
+                int8_t length = 0;
+                while (on_board(f + d.file * (length + 1), r + d.rank * (length + 1)))
+                    ++length;
+                g.ray_length[square][i] = length;
+            }
+        }
+    return g;
 }
+
+const Geometry geometry = make_geometry();
 
 bool is_enemy(const Piece *other, PieceCode colour, PieceCode type) {
     return other && colour_of(other->code) != colour && type_of(other->code) == type;
 }
 
-// The first piece met along the line decides: an enemy slider of the right kind attacks.
-bool line_attacks(const Piece *piece, Step step, PieceCode slider) {
-    const PieceCode colour = colour_of(piece->code);
-    for (int32_t f = piece->file + step.file, r = piece->rank + step.rank; on_board(f, r);
-         f += step.file, r += step.rank) {
-        if (const Piece *other = position.board.squares[f][r])
-            return colour_of(other->code) != colour &&
-                   (type_of(other->code) == slider || type_of(other->code) == QUEEN);
+// Any enemy piece of the type on one of the listed squares.
+bool enemy_on(const Piece *const *squares, const SquareList &list, PieceCode colour,
+              PieceCode type) {
+    for (int32_t i = 1; i <= list[0]; ++i)
+        if (is_enemy(squares[list[i]], colour, type)) return true;
+    return false;
+}
+
+// The first piece met along each line decides: an enemy slider of the right kind attacks.
+bool slider_attacks(const Piece *const *squares, int32_t square, PieceCode colour,
+                    int32_t first_direction, PieceCode slider) {
+    for (int32_t i = first_direction; i < first_direction + 4; ++i) {
+        const int32_t step = 8 * directions[i].file + directions[i].rank;
+        int32_t s = square;
+        for (int32_t n = geometry.ray_length[square][i]; n > 0; --n) {
+            s += step;
+            if (const Piece *other = squares[s]) {
+                if (colour_of(other->code) != colour &&
+                    (type_of(other->code) == slider || type_of(other->code) == QUEEN))
+                    return true;
+                break;
+            }
+        }
     }
     return false;
+}
+
+const Piece *piece_at(int32_t file, int32_t rank) {
+    return on_board(file, rank) ? position.board.squares[file][rank] : nullptr;
 }
 
 } // namespace
@@ -37,14 +89,13 @@ bool line_attacks(const Piece *piece, Step step, PieceCode slider) {
 bool is_attacked(const Piece *piece) {
     if (!piece) return false;
     const int32_t f = piece->file, r = piece->rank;
+    const int32_t square = 8 * f + r;
     const PieceCode colour = colour_of(piece->code);
+    const Piece *const *squares = &position.board.squares[0][0];
 
-    for (Step s : knight_jumps)
-        if (is_enemy(piece_at(f + s.file, r + s.rank), colour, KNIGHT)) return true;
-    for (Step s : straight_lines)
-        if (line_attacks(piece, s, ROOK)) return true;
-    for (Step s : diagonals)
-        if (line_attacks(piece, s, BISHOP)) return true;
+    if (enemy_on(squares, geometry.knight[square], colour, KNIGHT)) return true;
+    if (slider_attacks(squares, square, colour, 0, ROOK)) return true;
+    if (slider_attacks(squares, square, colour, 4, BISHOP)) return true;
     // Black pawns capture toward higher rank indices, White pawns toward lower ones.
     if (colour == WHITE) {
         if (is_enemy(piece_at(f + 1, r - 1), colour, PAWN) ||
@@ -55,9 +106,7 @@ bool is_attacked(const Piece *piece) {
             is_enemy(piece_at(f - 1, r + 1), colour, PAWN))
             return true;
     }
-    for (Step s : king_steps)
-        if (is_enemy(piece_at(f + s.file, r + s.rank), colour, KING)) return true;
-    return false;
+    return enemy_on(squares, geometry.king[square], colour, KING);
 }
 
 bool in_check(const Board &board, int32_t colour) {
