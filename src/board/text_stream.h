@@ -17,7 +17,6 @@ class TextStream {
     std::string rest();
 
     bool eof() const { return eof_; }
-    bool failed() const { return failed_; }
 
   private:
     bool skip_blanks();

@@ -30,10 +30,24 @@ struct OrderingSink {
 } // namespace
 
 MoveList generate_piece_moves(const Piece *piece) {
-    MoveList list;
-    ListSink sink{list};
-    piece_moves(piece, sink);
-    return list;
+    switch (type_of(piece->code)) {
+    case KING:
+        return generate_king_moves(piece);
+    case QUEEN:
+        return generate_queen_moves(piece);
+    case ROOK:
+        return generate_rook_moves(piece);
+    case BISHOP:
+        return generate_bishop_moves(piece);
+    case KNIGHT:
+        return generate_knight_moves(piece);
+    case PAWN:
+        if (colour_of(piece->code) == WHITE) return generate_white_pawn_moves(piece);
+        if (colour_of(piece->code) == BLACK) return generate_black_pawn_moves(piece);
+        return {};
+    default:
+        return {};
+    }
 }
 
 MoveList generate_legal_moves(const Position &pos, const Move *preferred) {
