@@ -11,6 +11,7 @@
 #include "board/move.h"
 #include "board/piece.h"
 #include "movegen/move_list.h"
+#include "support/board_state.h"
 #include "support/session.h"
 
 namespace {
@@ -27,61 +28,6 @@ Square sq(const std::string &name) {
 Piece *at(const std::string &name) {
     const Square s = sq(name);
     return position.board.squares[s.file][s.rank];
-}
-
-// Everything make and unmake may touch: which record stands on each square,
-// every field of those records, the king pointers and the game state.
-struct BoardState {
-    struct Record {
-        const Piece *piece;
-        PieceCode code;
-        int32_t file, rank;
-        uint8_t moved;
-    };
-    Record squares[8][8];
-    const Piece *white_king, *black_king;
-    int32_t ep_file, ep_rank, side, halfmove, fullmove;
-};
-
-BoardState snapshot() {
-    BoardState s;
-    for (int32_t f = 0; f < 8; ++f)
-        for (int32_t r = 0; r < 8; ++r) {
-            const Piece *p = position.board.squares[f][r];
-            s.squares[f][r] = p ? BoardState::Record{p, p->code, p->file, p->rank, p->moved}
-                                : BoardState::Record{nullptr, 0, 0, 0, 0};
-        }
-    s.white_king = position.board.white_king;
-    s.black_king = position.board.black_king;
-    s.ep_file = position.ep_file;
-    s.ep_rank = position.ep_rank;
-    s.side = position.side_to_move;
-    s.halfmove = position.halfmove_clock;
-    s.fullmove = position.fullmove_number;
-    return s;
-}
-
-// Empty when both states agree; otherwise one line per difference.
-std::string differences(const BoardState &a, const BoardState &b) {
-    std::ostringstream out;
-    for (int32_t f = 0; f < 8; ++f)
-        for (int32_t r = 0; r < 8; ++r) {
-            const auto &x = a.squares[f][r], &y = b.squares[f][r];
-            if (x.piece != y.piece || x.code != y.code || x.file != y.file || x.rank != y.rank ||
-                x.moved != y.moved)
-                out << "square " << char('a' + f) << char('8' - r) << ": code " << x.code << "->"
-                    << y.code << " at " << x.file << "," << x.rank << "->" << y.file << ","
-                    << y.rank << " moved " << int(x.moved) << "->" << int(y.moved)
-                    << (x.piece != y.piece ? " (other record)" : "") << "\n";
-        }
-    if (a.white_king != b.white_king) out << "white king pointer changed\n";
-    if (a.black_king != b.black_king) out << "black king pointer changed\n";
-    if (a.ep_file != b.ep_file || a.ep_rank != b.ep_rank)
-        out << "ep " << a.ep_file << "," << a.ep_rank << "->" << b.ep_file << "," << b.ep_rank
-            << "\n";
-    if (a.side != b.side) out << "side " << a.side << "->" << b.side << "\n";
-    if (a.halfmove != b.halfmove || a.fullmove != b.fullmove) out << "counters changed\n";
-    return out.str();
 }
 
 const Piece *record_before(const BoardState &s, const std::string &name) {

@@ -7,6 +7,7 @@
 #include "board/move.h"
 #include "board/piece.h"
 #include "eval/evaluate.h"
+#include "support/board_state.h"
 #include "support/session.h"
 
 namespace {
@@ -39,42 +40,6 @@ const EvalCase eval_cases[] = {
     {"1r4k1/8/8/8/8/8/1R6/1K6 w - - 0 1", -6, "pinned rook"},
 };
 
-// Everything evaluate might disturb, square by square.
-struct Snapshot {
-    std::vector<const Piece *> records;
-    std::vector<Piece> contents;
-    const Piece *white_king, *black_king;
-    int32_t side, ep_file, ep_rank;
-
-    bool operator==(const Snapshot &o) const {
-        if (records != o.records || white_king != o.white_king || black_king != o.black_king ||
-            side != o.side || ep_file != o.ep_file || ep_rank != o.ep_rank ||
-            contents.size() != o.contents.size())
-            return false;
-        for (size_t i = 0; i < contents.size(); ++i)
-            if (contents[i].code != o.contents[i].code || contents[i].file != o.contents[i].file ||
-                contents[i].rank != o.contents[i].rank || contents[i].moved != o.contents[i].moved)
-                return false;
-        return true;
-    }
-};
-
-Snapshot snapshot() {
-    Snapshot s{{},
-               {},
-               position.board.white_king,
-               position.board.black_king,
-               position.side_to_move,
-               position.ep_file,
-               position.ep_rank};
-    for (auto &file : position.board.squares)
-        for (const Piece *piece : file) {
-            s.records.push_back(piece);
-            if (piece) s.contents.push_back(*piece);
-        }
-    return s;
-}
-
 } // namespace
 
 TEST(Evaluate, MaterialPlusBothSidesMobility) {
@@ -102,9 +67,9 @@ TEST(Evaluate, LeavesThePositionAsItFoundIt) {
                             "r3k2r/pp1p1ppp/8/2pPp3/8/8/PPP2PPP/R3K2R w KQkq e6 5 9"}) {
         SCOPED_TRACE(fen);
         load_fen(fen);
-        const Snapshot before = snapshot();
+        const BoardState before = snapshot();
         const int32_t score = evaluate();
-        EXPECT_TRUE(snapshot() == before);
+        EXPECT_EQ(differences(before, snapshot()), "");
         EXPECT_EQ(evaluate(), score);
     }
 }

@@ -7,6 +7,7 @@
 #include "board/move.h"
 #include "board/piece.h"
 #include "movegen/perft.h"
+#include "support/board_state.h"
 #include "support/session.h"
 
 namespace {
@@ -110,45 +111,6 @@ void set_up(const PerftCase &c) {
     if (*c.moves) apply_move_text(c.moves);
 }
 
-// Everything make and unmake may touch, square by square.
-struct Snapshot {
-    std::vector<const Piece *> records;
-    std::vector<Piece> contents;
-    const Piece *white_king, *black_king;
-    int32_t side, ep_file, ep_rank, halfmove, fullmove;
-
-    bool operator==(const Snapshot &o) const {
-        if (records != o.records || white_king != o.white_king || black_king != o.black_king ||
-            side != o.side || ep_file != o.ep_file || ep_rank != o.ep_rank ||
-            halfmove != o.halfmove || fullmove != o.fullmove ||
-            contents.size() != o.contents.size())
-            return false;
-        for (size_t i = 0; i < contents.size(); ++i)
-            if (contents[i].code != o.contents[i].code || contents[i].file != o.contents[i].file ||
-                contents[i].rank != o.contents[i].rank || contents[i].moved != o.contents[i].moved)
-                return false;
-        return true;
-    }
-};
-
-Snapshot snapshot() {
-    Snapshot s{{},
-               {},
-               position.board.white_king,
-               position.board.black_king,
-               position.side_to_move,
-               position.ep_file,
-               position.ep_rank,
-               position.halfmove_clock,
-               position.fullmove_number};
-    for (auto &file : position.board.squares)
-        for (const Piece *piece : file) {
-            s.records.push_back(piece);
-            if (piece) s.contents.push_back(*piece);
-        }
-    return s;
-}
-
 } // namespace
 
 TEST(Perft, KnownLeafCounts) {
@@ -183,9 +145,9 @@ TEST(Perft, LeavesThePositionAsItFoundIt) {
     for (const auto &[fen, leaves] : cases) {
         SCOPED_TRACE(fen);
         load_fen(fen);
-        const Snapshot before = snapshot();
+        const BoardState before = snapshot();
         EXPECT_EQ(perft(3), leaves);
-        EXPECT_TRUE(snapshot() == before);
+        EXPECT_EQ(differences(before, snapshot()), "");
         // A second walk from the restored position finds the same tree.
         EXPECT_EQ(perft(3), leaves);
     }

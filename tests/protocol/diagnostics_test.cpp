@@ -6,26 +6,12 @@
 #include <vector>
 
 #include "board/piece.h"
+#include "support/board_state.h"
 #include "support/session.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// The printout of a placement written with digits for empty runs, and the side.
-Lines printout(const std::string &placement, int32_t side) {
-    Lines lines(1);
-    for (char c : placement) {
-        if (c == '/')
-            lines.emplace_back();
-        else if (c >= '1' && c <= '8')
-            lines.back() += std::string(c - '0', '.');
-        else
-            lines.back() += c;
-    }
-    lines.push_back(std::to_string(side));
-    return lines;
-}
 
 Lines last_printout(const Lines &out) {
     return out.size() < 9 ? out : Lines(out.end() - 9, out.end());

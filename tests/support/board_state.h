@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "board/piece.h"
+
+// Everything make and unmake may touch: which record stands on each square,
+// every field of those records, the king pointers and the game state.
+struct BoardState {
+    struct Record {
+        const Piece *piece;
+        PieceCode code;
+        int32_t file, rank;
+        uint8_t moved;
+    };
+    Record squares[8][8];
+    const Piece *white_king, *black_king;
+    int32_t ep_file, ep_rank, side, halfmove, fullmove;
+};
+
+BoardState snapshot();
+
+// Empty when both states agree; otherwise one line per difference.
+std::string differences(const BoardState &a, const BoardState &b);
+
+// The printout of a placement written with digits for empty runs, then the side.
+std::vector<std::string> printout(const std::string &placement, int32_t side);
