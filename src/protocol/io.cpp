@@ -37,11 +37,15 @@ void set_input_fd(int fd) {
 }
 
 bool read_line(std::string &line) {
-    input.poll_pulled = false;
     compact();
     size_t end;
     while ((end = input.buffer.find('\n', input.pos)) == std::string::npos)
         if (!pull(4096)) break;
+    // Read ahead everything already sent, so that commands written together with
+    // a "go" line wait for the command loop instead of meeting the search's poll.
+    while (input_waiting(input.fd) > 0 && pull(4096)) {
+    }
+    input.poll_from = input.buffer.size();
     if (end == std::string::npos) {
         if (input.pos == input.buffer.size()) return false;
         end = input.buffer.size();
@@ -52,19 +56,23 @@ bool read_line(std::string &line) {
     return true;
 }
 
+bool poll_has_input() {
+    return input.poll_from < input.buffer.size() || input_waiting(input.fd) > 0;
+}
+
 bool take_waiting_word(std::string &word) {
+    const size_t from = std::max(input.poll_from, input.pos);
     for (;;) {
-        size_t start = input.pos;
+        size_t start = from;
         while (start < input.buffer.size() && is_blank(input.buffer[start]))
             ++start;
         size_t stop = start;
         while (stop < input.buffer.size() && !is_blank(input.buffer[stop]))
             ++stop;
-        const bool complete = stop > start && (stop < input.buffer.size() || input.ended);
-        if (complete) {
+        if (stop > start && (stop < input.buffer.size() || input.ended)) {
             word = input.buffer.substr(start, stop - start);
-            input.pos = stop;
-            input.poll_pulled = false;
+            // The word goes with the blanks in front of it; the blank behind it stays.
+            input.buffer.erase(from, stop - from);
             return true;
         }
         if (input.ended) return false; // only blanks were left
@@ -72,7 +80,7 @@ bool take_waiting_word(std::string &word) {
         // With nothing waiting, a word already begun is still completed by the end
         // of input.
         if (input_waiting(input.fd) == 0 && !(stop > start && input_ready(input.fd))) return false;
-        if (pull(1)) input.poll_pulled = true;
+        pull(1);
     }
 }
 

@@ -5,12 +5,14 @@
 
 // The engine's one input object: the command loop reads lines from it and the
 // search's poll reads single words from it, through one shared buffer.
+// The buffer holds, in order, what the command loop read ahead (from pos) and
+// then what the poll pulled from the operating system itself (from poll_from).
 struct InputStream {
     int fd = 0;
     std::string buffer; // bytes taken from the operating system, not yet consumed
     size_t pos = 0;
-    bool ended = false;       // the operating system reported the end of input
-    bool poll_pulled = false; // the poll holds bytes of a word it has not taken yet
+    size_t poll_from = 0;
+    bool ended = false; // the operating system reported the end of input
 };
 
 extern InputStream input;
@@ -19,14 +21,19 @@ extern InputStream input;
 void set_input_fd(int fd);
 
 // Reads the next line without its line end (a carriage return before the line
-// feed goes with it). False once the input has ended and nothing is left; a
-// last line without a line end is still returned.
+// feed goes with it), and reads ahead whatever else the operating system holds.
+// False once the input has ended and nothing is left; a last line without a
+// line end is still returned.
 bool read_line(std::string &line);
 
-// Takes the next word if it is complete (followed by a blank or the end of
-// input), pulling from the operating system only the bytes it needs and only
-// while they are waiting. The blank that ends the word stays in the buffer.
-// Called only when input waits (input_waiting) or the poll holds part of a word.
+// Whether the poll has input to look at: bytes wait in the operating system, or
+// it holds bytes it pulled earlier. Text the command loop read ahead never counts.
+bool poll_has_input();
+
+// Takes the next word that arrived from the operating system since the command
+// loop last read, if it is complete (followed by a blank or the end of input).
+// It pulls only the bytes it needs and only while they are waiting, and leaves
+// the command loop's read-ahead alone. The blank that ends the word stays.
 bool take_waiting_word(std::string &word);
 
 // Writes one whole line and its line end at once. Every line of output goes here.

@@ -15,7 +15,5 @@ void poll_stop() {
         return;
     }
     std::string word;
-    if ((input_waiting(input.fd) != 0 || input.poll_pulled) && take_waiting_word(word) &&
-        word == "stop")
-        stop_flag = true;
+    if (poll_has_input() && take_waiting_word(word) && word == "stop") stop_flag = true;
 }

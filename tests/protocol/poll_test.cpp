@@ -241,4 +241,35 @@ TEST(StopDuringSearch, StopArrivingInOneWriteBehindAnotherCommandStillEndsIt) {
     EXPECT_EQ(engine.read_line(READ_MS), "readyok");
 }
 
+TEST(StopDuringSearch, CommandsSentWithTheGoLineWaitForTheSearchToEnd) {
+    // Far more than one read's worth of commands behind the "go" line: none of them
+    // is taken by the search's poll, all are answered after "bestmove".
+    constexpr int COMMANDS = 1500;
+    std::string script = "position startpos\ngo depth 3\n";
+    for (int i = 0; i < COMMANDS; ++i)
+        script += "isready\n";
+    ChildProcess engine({engine_path()});
+    engine.send(script);
+    const Lines search = engine.read_until("bestmove", READ_MS);
+    ASSERT_FALSE(search.empty());
+    EXPECT_EQ(search.back(), "bestmove e2-e3");
+    engine.close_input();
+    const Lines after = engine.read_all(READ_MS);
+    EXPECT_EQ(after, Lines(COMMANDS, "readyok"));
+}
+
+TEST(StopDuringSearch, StopIsSeenPastCommandsAlreadyReadAhead) {
+    // "isready" came with the "go" line and waits for the command loop; the "stop"
+    // sent later still ends the search at once.
+    ChildProcess engine({engine_path()});
+    engine.send("position startpos\ngo infinite\nisready\n");
+    Lines seen = engine.read_until("info depth", READ_MS);
+    ASSERT_FALSE(seen.empty());
+    ASSERT_EQ(seen.back().rfind("info depth", 0), 0u);
+    engine.send_line("stop");
+    finish_search(engine, seen);
+    EXPECT_EQ(engine.read_line(READ_MS), "readyok");
+    EXPECT_EQ(engine.read_line(READ_MS), "unknown command: ");
+}
+
 } // namespace
