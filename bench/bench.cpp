@@ -9,7 +9,7 @@
 #include "board/fen.h"
 #include "movegen/perft.h"
 #include "protocol/io.h"
-#include "protocol/platform.h"
+#include "platform/platform.h"
 #include "search/think.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "movegen/perft.h"
 #include "protocol/commands.h"
 #include "protocol/io.h"
-#include "protocol/platform.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "protocol/io.h"
 
 #include "board/text_stream.h"
-#include "protocol/platform.h"
+#include "platform/platform.h"
 
 InputStream input;
 

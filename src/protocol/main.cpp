@@ -1,5 +1,5 @@
 #include "protocol/commands.h"
-#include "protocol/platform.h"
+#include "platform/platform.h"
 
 int main() {
     platform_init();

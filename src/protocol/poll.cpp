@@ -3,7 +3,7 @@
 #include <string>
 
 #include "protocol/io.h"
-#include "protocol/platform.h"
+#include "platform/platform.h"
 #include "search/control.h"
 
 void poll_stop() {

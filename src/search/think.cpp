@@ -7,7 +7,7 @@
 #include "board/make_move.h"
 #include "movegen/move_list.h"
 #include "protocol/io.h"
-#include "protocol/platform.h"
+#include "platform/platform.h"
 #include "protocol/poll.h"
 #include "search/control.h"
 #include "search/search.h"

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "protocol/io.h"
-#include "protocol/platform.h"
+#include "platform/platform.h"
 #include "search/control.h"
 #include "support/child_process.h"
 #include "support/session.h"

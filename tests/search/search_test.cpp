@@ -10,7 +10,7 @@
 #include "movegen/attack.h"
 #include "movegen/move_list.h"
 #include "protocol/io.h"
-#include "protocol/platform.h"
+#include "platform/platform.h"
 #include "search/control.h"
 #include "search/search.h"
 #include "search/think.h"

@@ -1,4 +1,4 @@
-#include "protocol/platform.h"
+#include "platform/platform.h"
 
 #include <cerrno>
 #include <csignal>
