@@ -10,7 +10,7 @@ void cmd_position(TextStream &in) {
         // The FEN is every word up to "moves" or the end of the line.
         std::string fen, word;
         while (word != "moves" && !in.eof())
-            if (in.read_word(word)) fen += " " + word;
+            if (in.read_word(word) && word != "moves") fen += " " + word;
         load_fen(fen);
         if (word == "moves") apply_move_text(in.rest());
     }

@@ -26,6 +26,14 @@ void count_node() {
     node_count = wrapping_add(node_count, 1);
 }
 
+// Polls once 1024 nodes have passed since the last poll, however deep the capture
+// search runs; a test on exact multiples of 1024 could go unmet for seconds.
+void poll_when_due() {
+    if (static_cast<uint32_t>(node_count) - static_cast<uint32_t>(polled_at) < 1024) return;
+    polled_at = node_count;
+    poll_stop();
+}
+
 bool side_to_move_in_check() {
     return in_check(position.board, position.side_to_move);
 }
@@ -50,7 +58,7 @@ int32_t alpha_beta(int32_t depth, int32_t alpha, int32_t beta) {
     const MoveList moves = generate_legal_moves(position, &pv_table.moves[0][ply]);
     bool first = true;
     for (const Move &move : moves) {
-        if (static_cast<uint32_t>(node_count) % 1024 == 0) poll_stop();
+        poll_when_due();
         if (stop_flag) break;
         make_move(position.board, move);
         int32_t score;
@@ -84,6 +92,9 @@ int32_t quiescence(int32_t alpha, int32_t beta, int32_t evasions_left) {
     const bool checked = side_to_move_in_check();
     for (const Move &move : moves) {
         if (!move.captured && !checked) continue;
+        // A stopped iteration is dropped whole, so its scores no longer matter.
+        poll_when_due();
+        if (stop_flag) return alpha;
         // Captures keep the allowance; each quiet evasion uses one up.
         const int32_t left = move.captured ? evasions_left : evasions_left - 1;
         make_move(position.board, move);

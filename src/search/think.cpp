@@ -47,6 +47,7 @@ std::string search_root(int32_t depth) {
     const uint32_t start = clock_ms();
     std::string result = "ERROR";
     node_count = 0;
+    polled_at = 0;
     root_depth = depth;
     best_score = -MATE_SCORE;
     pv_table.length[0] = 0;
@@ -86,7 +87,9 @@ std::string search_root(int32_t depth) {
 std::string think(int32_t depth_limit, int32_t time_budget_ms) {
     std::string result;
     clear_pv();
-    deadline_ms = clock_ms() + static_cast<uint32_t>(time_budget_ms);
+    // A budget of 0 or less has passed at the first poll; a deadline 2^31 ms away
+    // would read as the future.
+    deadline_ms = clock_ms() + static_cast<uint32_t>(std::max(time_budget_ms, 0));
     stop_flag = false;
 
     const int32_t last = std::min(depth_limit, MAX_SEARCH_DEPTH);
