@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 // Reads words and numbers from one line of text, left to right.
 // A failed read leaves its destination as it was and makes every later read

@@ -3,6 +3,7 @@
 // The generators are written once over a sink that receives each accepted move
 // as (from, to, promotion): one sink builds a MoveList, another only counts.
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "board/make_move.h"

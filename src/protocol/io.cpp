@@ -1,5 +1,7 @@
 #include "protocol/io.h"
 
+#include <algorithm>
+
 #include "board/text_stream.h"
 #include "platform/platform.h"
 
