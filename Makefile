@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test bench clean
+.PHONY: all build run test bench clean windows windows-test
 
 all: build
 
@@ -22,3 +22,25 @@ bench: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# --- Windows -------------------------------------------------------------------
+# Static cross builds with mingw-w64: x86-64 into build-win64, 32-bit x86 into
+# build-win32. The tests run the 64-bit build under Wine.
+WINE ?= $(shell command -v wine64 || command -v wine)
+# The move-generator comparison drives a Linux program, which Windows cannot start.
+WINDOWS_TEST_FILTER ?= -Differential.*
+
+windows:
+	cmake -S . -B build-win64 --toolchain cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release -DVASKEL_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build build-win64 -j $(JOBS)
+	cmake -S . -B build-win32 --toolchain cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release -DVASKEL_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build build-win32 -j $(JOBS)
+
+windows-test: windows
+	cmake -S . -B build-win64 -DVASKEL_TESTS=ON
+	cmake --build build-win64 --target vaskel_tests -j $(JOBS)
+	# The Linux build's answer to the script that the Windows build must repeat.
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) --target vaskel -j $(JOBS)
+	./$(BUILD_DIR)/vaskel < tests/platform/engine_script.txt > build-win64/engine_script_linux.txt
+	cd build-win64 && WINEDEBUG=-all $(WINE) ./vaskel_tests.exe --gtest_filter='$(WINDOWS_TEST_FILTER)'
