@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all build run test bench clean
+.PHONY: all build run test bench clean windows windows-test
 
 all: build
 
@@ -22,3 +22,33 @@ bench: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# --- Windows -------------------------------------------------------------------
+# Static cross builds with mingw-w64: x86-64 into build-win64, 32-bit x86 into
+# build-win32. The tests run the 64-bit build under Wine.
+WINE ?= $(shell command -v wine64 || command -v wine)
+# The move-generator comparison drives a Linux program, which Windows cannot start;
+# the console tests get a run of their own.
+WINDOWS_TEST_FILTER ?= -Differential.*:ConsoleInput.*
+
+windows:
+	cmake -S . -B build-win64 --toolchain cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release -DVASKEL_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build build-win64 -j $(JOBS)
+	cmake -S . -B build-win32 --toolchain cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release -DVASKEL_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build build-win32 -j $(JOBS)
+
+windows-test: windows
+	cmake -S . -B build-win64 -DVASKEL_TESTS=ON
+	cmake --build build-win64 --target vaskel_tests -j $(JOBS)
+	# The Linux build's answer to the script that the Windows build must repeat.
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) --target vaskel -j $(JOBS)
+	./$(BUILD_DIR)/vaskel < tests/platform/engine_script.txt > build-win64/engine_script_linux.txt
+	cd build-win64 && WINEDEBUG=-all $(WINE) ./vaskel_tests.exe --gtest_filter='$(WINDOWS_TEST_FILTER)'
+	# Wine gives a program a console only when it starts at a terminal: script(1) makes one.
+	# Its screen is drawn with escape codes, so the verdict is read from the XML report.
+	cd build-win64 && rm -f console-tests.xml && WINEDEBUG=-all script -qec \
+	  "$(WINE) ./vaskel_tests.exe --gtest_filter='ConsoleInput.*' --gtest_output=xml:console-tests.xml" \
+	  /dev/null >console-tests.log 2>&1 </dev/null; \
+	  if grep -q '<testcase' console-tests.xml && ! grep -q '<failure\|result="skipped"' console-tests.xml; \
+	  then echo "console tests passed"; else cat console-tests.xml console-tests.log; false; fi

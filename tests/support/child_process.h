@@ -1,9 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
 
 // A program run through pipes: lines in, lines out, every read under a deadline,
 // so a hung program fails a test instead of hanging the suite.
@@ -19,6 +22,8 @@ class ChildProcess {
     void send_line(const std::string &line) { send(line + "\n"); }
     // Closes the program's standard input (the end of input).
     void close_input();
+    // Stops reading the program's output, as a reader that went away would.
+    void close_output();
 
     // The next output line without its line end; nothing on timeout or end of output.
     std::optional<std::string> read_line(int timeout_ms = 10000);
@@ -33,13 +38,22 @@ class ChildProcess {
     std::optional<int> wait_exit(int timeout_ms = 10000);
 
   private:
+#ifdef _WIN32
+    void *process_ = nullptr; // handles
+    void *to_child_ = nullptr;
+    void *from_child_ = nullptr;
+#else
     pid_t pid_ = -1;
     int to_child_ = -1;
     int from_child_ = -1;
+#endif
     std::string pending_;
     bool output_ended_ = false;
     std::optional<int> status_;
 };
+
+// Milliseconds left until the deadline; 0 once it has passed.
+int remaining_ms(std::chrono::steady_clock::time_point deadline);
 
 // Runs the engine binary on a whole script (written at once, input then closed)
 // and returns every line it wrote before it ended.
