@@ -1,7 +1,7 @@
 #include "board/piece.h"
 
 Position position;
-uint32_t position_changes = 0;
+uint64_t position_changes = 0;
 
 namespace {
 

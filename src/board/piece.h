@@ -57,7 +57,8 @@ extern Position position;
 
 // Raised by every set-up and by every move played from a move list, so that a
 // move kept for taking back can tell whether it is still the last change.
-extern uint32_t position_changes;
+// 64 bits, so it never wraps back to a value such a move has kept.
+extern uint64_t position_changes;
 
 inline bool on_board(int32_t file, int32_t rank) {
     return file >= 0 && file < 8 && rank >= 0 && rank < 8;

@@ -6,9 +6,9 @@
 #include "board/tables.h"
 #include "eval/evaluate.h"
 #include "movegen/perft.h"
+#include "platform/platform.h"
 #include "protocol/commands.h"
 #include "protocol/io.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ constexpr int32_t MAX_PERFT_DEPTH = 127;
 // while nothing else has changed the position since.
 Move debug_move;
 bool debug_move_on_board = false;
-uint32_t debug_move_changes = 0;
+uint64_t debug_move_changes = 0;
 
 bool square_text(char file, char rank) {
     return file >= 'a' && file <= 'h' && rank >= '1' && rank <= '8';

@@ -1,6 +1,7 @@
 #include "board/piece.h"
 #include "protocol/commands.h"
 #include "protocol/io.h"
+#include "search/control.h"
 #include "search/think.h"
 
 namespace {
@@ -44,5 +45,6 @@ void cmd_go(const std::string &line) {
         budget = clock_budget(in, word);
         send_line(std::to_string(budget));
     }
+    infinite_search = word == "infinite";
     think(depth, budget);
 }

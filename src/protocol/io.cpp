@@ -1,6 +1,7 @@
 #include "protocol/io.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "board/text_stream.h"
 #include "platform/platform.h"
@@ -8,6 +9,19 @@
 InputStream input;
 
 namespace {
+
+// How much the command loop reads at once while it looks for a line end.
+constexpr size_t CHUNK = 64 * 1024;
+// How far the command loop reads ahead beyond its line. Commands written together
+// with a "go" line, up to this much, wait for the command loop; beyond it, input
+// stays with the operating system, whose pipe then slows the sender down.
+constexpr size_t READ_AHEAD_LIMIT = 1024 * 1024;
+// Bytes one poll may pull before the search goes on.
+constexpr size_t POLL_PULL_LIMIT = 4096;
+// What the poll keeps of line ends and an unfinished word. Line ends beyond it
+// are dropped, as the word they stand before would take them anyway; so are the
+// further bytes of a word this long, which can never be a command.
+constexpr size_t POLL_KEEP_LIMIT = 64 * 1024;
 
 std::function<void(const std::string &)> output_sink;
 
@@ -19,16 +33,61 @@ void compact() {
     }
 }
 
+// Appends up to size bytes, waiting for at least one. False at the end of input.
 bool pull(size_t size) {
     if (input.ended) return false;
-    char chunk[4096];
-    size_t got = read_input(input.fd, chunk, std::min(size, sizeof chunk));
-    if (got == 0) {
+    const size_t old = input.buffer.size();
+    input.buffer.resize(old + size);
+    const size_t got = read_input(input.fd, &input.buffer[old], size);
+    input.buffer.resize(old + got);
+    if (got == 0) input.ended = true;
+    return got > 0;
+}
+
+// Reads ahead what the operating system already holds, up to the limit behind
+// the line that ends at line_end.
+void read_ahead(size_t line_end) {
+    for (;;) {
+        const size_t ahead = input.buffer.size() - line_end;
+        if (ahead >= READ_AHEAD_LIMIT) return;
+        const int32_t waiting = input_waiting(input.fd);
+        if (waiting <= 0) return;
+        pull(std::min({CHUNK, READ_AHEAD_LIMIT - ahead, static_cast<size_t>(waiting)}));
+    }
+}
+
+// One byte for the poll, only while the operating system holds one; reaching the
+// end of input is noted. waiting carries the count known to wait between calls.
+bool pull_byte(char &c, int32_t &waiting) {
+    if (input.ended) return false;
+    if (waiting <= 0) {
+        waiting = input_waiting(input.fd);
+        // With nothing counted as waiting, a read returns at once only at the end.
+        if (waiting <= 0 && !input_ready(input.fd)) return false;
+    }
+    if (read_input(input.fd, &c, 1) == 0) {
         input.ended = true;
         return false;
     }
-    input.buffer.append(chunk, got);
+    --waiting;
     return true;
+}
+
+// The read-ahead stopped inside a line: the rest of that line belongs to it too.
+bool read_ahead_line_open() {
+    return input.poll_from == input.buffer.size() && input.poll_from > input.pos &&
+           input.buffer[input.poll_from - 1] != '\n';
+}
+
+// Takes the unfinished word at the end of the poll's part, with everything in
+// front of it from `from` on.
+void take_word(std::string &word, size_t from) {
+    std::string &text = input.buffer;
+    size_t start = text.size();
+    while (start > from && !is_blank(text[start - 1]))
+        --start;
+    word.assign(text, start, std::string::npos);
+    text.erase(from);
 }
 
 } // namespace
@@ -40,50 +99,97 @@ void set_input_fd(int fd) {
 
 bool read_line(std::string &line) {
     compact();
-    size_t end;
-    while ((end = input.buffer.find('\n', input.pos)) == std::string::npos)
-        if (!pull(4096)) break;
-    // Read ahead everything already sent, so that commands written together with
-    // a "go" line wait for the command loop instead of meeting the search's poll.
-    while (input_waiting(input.fd) > 0 && pull(4096)) {
+    size_t end = input.buffer.find('\n', input.pos);
+    while (end == std::string::npos) {
+        const size_t searched = input.buffer.size();
+        if (!pull(CHUNK)) break;
+        end = input.buffer.find('\n', searched);
     }
+    if (end != std::string::npos) read_ahead(end + 1);
     input.poll_from = input.buffer.size();
+    input.read_ahead_checked = false;
     if (end == std::string::npos) {
         if (input.pos == input.buffer.size()) return false;
         end = input.buffer.size();
     }
-    line = input.buffer.substr(input.pos, end - input.pos);
+    line.assign(input.buffer, input.pos, end - input.pos);
     input.pos = end < input.buffer.size() ? end + 1 : end;
     if (!line.empty() && line.back() == '\r' && end < input.buffer.size()) line.pop_back();
     return true;
 }
 
 bool poll_has_input() {
-    return input.poll_from < input.buffer.size() || input_waiting(input.fd) > 0;
+    return !input.ended && input_ready(input.fd);
 }
 
 bool take_waiting_word(std::string &word) {
-    const size_t from = std::max(input.poll_from, input.pos);
-    for (;;) {
-        size_t start = from;
-        while (start < input.buffer.size() && is_blank(input.buffer[start]))
+    std::string &text = input.buffer;
+    size_t from = std::max(input.poll_from, input.pos);
+    int32_t waiting = 0;
+    char c;
+    for (size_t pulled = 0; pulled < POLL_PULL_LIMIT && pull_byte(c, waiting); ++pulled) {
+        if (read_ahead_line_open()) {
+            text += c;
+            from = input.poll_from = text.size();
+            continue;
+        }
+        const bool begun = text.size() > from && !is_blank(text.back());
+        const bool full = text.size() - from >= POLL_KEEP_LIMIT;
+        if (!is_blank(c)) {
+            // Make room by dropping the line ends in front of the word.
+            if (full && is_blank(text[from])) {
+                size_t start = text.size();
+                while (start > from && !is_blank(text[start - 1]))
+                    --start;
+                text.erase(from, start - from);
+            }
+            if (text.size() - from < POLL_KEEP_LIMIT) text += c;
+        } else if (begun) {
+            // The word goes with the blanks in front of it; the blank behind it stays.
+            take_word(word, from);
+            text += c;
+            return true;
+        } else if (c == '\n' && !full) {
+            // Other blanks in front of a word change no line, so only line ends are kept.
+            text += c;
+        }
+    }
+    // A word followed by the end of input is complete.
+    if (input.ended && text.size() > from && !is_blank(text.back())) {
+        take_word(word, from);
+        return true;
+    }
+    return false;
+}
+
+bool take_read_ahead_stop() {
+    if (input.read_ahead_checked) return false;
+    input.read_ahead_checked = true;
+    std::string &text = input.buffer;
+    const size_t end = input.poll_from;
+    // The last word read ahead is complete only if a blank or the end of input follows.
+    const bool end_completes = input.ended && end == text.size();
+    for (size_t at = input.pos; at < end;) {
+        size_t start = at;
+        while (start < end && text[start] != '\n' && is_blank(text[start]))
             ++start;
         size_t stop = start;
-        while (stop < input.buffer.size() && !is_blank(input.buffer[stop]))
+        while (stop < end && !is_blank(text[stop]))
             ++stop;
-        if (stop > start && (stop < input.buffer.size() || input.ended)) {
-            word = input.buffer.substr(start, stop - start);
-            // The word goes with the blanks in front of it; the blank behind it stays.
-            input.buffer.erase(from, stop - from);
-            return true;
+        const std::string_view first(text.data() + start, stop - start);
+        if (stop < end || end_completes) {
+            if (first == "go") return false; // the stop belongs to that later search
+            if (first == "stop") {
+                text.erase(at, stop - at);
+                input.poll_from -= stop - at;
+                return true;
+            }
         }
-        if (input.ended) return false; // only blanks were left
-        // One byte at a time, so nothing behind the word leaves the operating system.
-        // With nothing waiting, a word already begun is still completed by the end
-        // of input.
-        if (input_waiting(input.fd) == 0 && !(stop > start && input_ready(input.fd))) return false;
-        pull(1);
+        const size_t line_end = text.find('\n', stop);
+        if (line_end >= end) return false;
+        at = line_end + 1;
     }
+    return false;
 }
 
 void send_line(const std::string &line) {

@@ -7,12 +7,14 @@
 // search's poll reads single words from it, through one shared buffer.
 // The buffer holds, in order, what the command loop read ahead (from pos) and
 // then what the poll pulled from the operating system itself (from poll_from).
+// The poll's part holds at most line ends and one unfinished word.
 struct InputStream {
     int fd = 0;
     std::string buffer; // bytes taken from the operating system, not yet consumed
     size_t pos = 0;
     size_t poll_from = 0;
-    bool ended = false; // the operating system reported the end of input
+    bool ended = false;              // the operating system reported the end of input
+    bool read_ahead_checked = false; // this search has looked for a read-ahead "stop"
 };
 
 extern InputStream input;
@@ -21,20 +23,29 @@ extern InputStream input;
 void set_input_fd(int fd);
 
 // Reads the next line without its line end (a carriage return before the line
-// feed goes with it), and reads ahead whatever else the operating system holds.
+// feed goes with it), and reads ahead what the operating system already holds,
+// up to a bound, so that a flood of input waits with the sender.
 // False once the input has ended and nothing is left; a last line without a
 // line end is still returned.
 bool read_line(std::string &line);
 
-// Whether the poll has input to look at: bytes wait in the operating system, or
-// it holds bytes it pulled earlier. Text the command loop read ahead never counts.
+// Whether the poll has input to look at: a read would return at once, because
+// bytes wait in the operating system or the input has ended unnoticed so far.
+// Text the command loop read ahead never counts.
 bool poll_has_input();
 
 // Takes the next word that arrived from the operating system since the command
 // loop last read, if it is complete (followed by a blank or the end of input).
 // It pulls only the bytes it needs and only while they are waiting, and leaves
 // the command loop's read-ahead alone. The blank that ends the word stays.
+// One call pulls a bounded number of bytes, so the search's deadline is still
+// checked while a long run of blanks or a long word arrives.
 bool take_waiting_word(std::string &word);
+
+// Once per line read: takes a "stop" word that was read ahead on a line of its
+// own behind the current command, with no "go" line before it, together with
+// the blanks before it on its line. The rest of its line stays.
+bool take_read_ahead_stop();
 
 // Writes one whole line and its line end at once. Every line of output goes here.
 void send_line(const std::string &line);

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "protocol/io.h"
 #include "platform/platform.h"
+#include "protocol/io.h"
 #include "search/control.h"
 
 void poll_stop() {
@@ -14,6 +14,13 @@ void poll_stop() {
         stop_flag = true;
         return;
     }
+    // A "stop" sent together with the "go" line ends the search at its first poll.
+    if (take_read_ahead_stop()) {
+        stop_flag = true;
+        return;
+    }
     std::string word;
     if (poll_has_input() && take_waiting_word(word) && word == "stop") stop_flag = true;
+    // Once the input has ended no "stop" can come, so an endless search ends.
+    if (input.ended && infinite_search) stop_flag = true;
 }

@@ -6,8 +6,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "protocol/io.h"
 #include "platform/platform.h"
+#include "protocol/io.h"
 #include "protocol/poll.h"
 #include "search/control.h"
 #include "support/child_process.h"
@@ -22,6 +22,7 @@ class PollStop : public ::testing::Test {
         ASSERT_EQ(pipe(fds_), 0);
         set_input_fd(fds_[0]);
         stop_flag = false;
+        infinite_search = false;
         deadline_ms = clock_ms() + 600000;
     }
     void TearDown() override {
@@ -92,15 +93,41 @@ TEST_F(PollStop, OtherWordsAreDroppedAndBlanksAloneTakeNothing) {
 }
 
 TEST_F(PollStop, TextAlreadyBufferedByTheCommandLoopIsNotWaiting) {
-    write_text("isready\nstop\n");
+    write_text("go\nisready\ngo\nstop\n");
     std::string line;
     ASSERT_TRUE(read_line(line)); // takes the whole write into the buffer
-    EXPECT_EQ(line, "isready");
+    EXPECT_EQ(line, "go");
     ASSERT_EQ(left_in_pipe(), 0);
     poll_stop();
-    EXPECT_FALSE(stop_flag);
+    EXPECT_FALSE(stop_flag); // this "stop" belongs to the second "go"
+    EXPECT_EQ(buffered(), "isready\ngo\nstop\n");
+}
+
+TEST_F(PollStop, AStopReadAheadBeforeAnyGoLineEndsTheSearchAtItsFirstPoll) {
+    write_text("go infinite\nisready\n \tstop xyz\nstop\n");
+    std::string line;
     ASSERT_TRUE(read_line(line));
-    EXPECT_EQ(line, "stop");
+    poll_stop();
+    EXPECT_TRUE(stop_flag);
+    // The word and the blanks before it on its line are taken; the rest waits.
+    EXPECT_EQ(buffered(), "isready\n xyz\nstop\n");
+
+    // Only the first poll after a line read looks there.
+    stop_flag = false;
+    poll_stop();
+    EXPECT_FALSE(stop_flag);
+}
+
+TEST_F(PollStop, TheRestOfALineBegunInTheReadAheadIsNoWordForThePoll) {
+    write_text("go infinite\nsto");
+    std::string line;
+    ASSERT_TRUE(read_line(line));
+    poll_stop(); // "sto" may still grow into another word
+    EXPECT_FALSE(stop_flag);
+    write_text("pper\nstop\n");
+    poll_stop(); // finishes the read-ahead line, then takes the new "stop"
+    EXPECT_TRUE(stop_flag);
+    EXPECT_EQ(buffered(), "stopper\n\n");
 }
 
 TEST_F(PollStop, NothingIsReadOnceTheFlagIsSet) {
@@ -136,6 +163,41 @@ TEST_F(PollStop, DeadlineTestIsTheSignedDifferenceSoTheClockMayWrap) {
     }
     deadline_ms = clock_ms() + 0x90000000u;
     poll_stop();
+    EXPECT_TRUE(stop_flag);
+}
+
+TEST_F(PollStop, OnePollPullsABoundedAmountSoTheDeadlineIsStillChecked) {
+    write_text(std::string(10000, ' ') + "stop\n");
+    poll_stop();
+    EXPECT_FALSE(stop_flag);
+    EXPECT_GT(left_in_pipe(), 4);
+    for (int i = 0; i < 10 && !stop_flag; ++i)
+        poll_stop();
+    EXPECT_TRUE(stop_flag);
+    EXPECT_EQ(left_in_pipe(), 0);
+}
+
+TEST_F(PollStop, WhatThePollKeepsIsBoundedAndALongWordNeverTurnsIntoStop) {
+    // More line ends than the poll keeps, then a long word that ends in "stop":
+    // the buffer stays small, and the shortened word is still not "stop".
+    auto drain = [&] {
+        for (int i = 0; i < 100 && left_in_pipe() > 0; ++i)
+            poll_stop();
+    };
+    for (int i = 0; i < 4; ++i) {
+        write_text(std::string(50000, '\n'));
+        drain();
+    }
+    for (int i = 0; i < 2; ++i) {
+        write_text(std::string(50000, 'x'));
+        drain();
+    }
+    write_text("stop\n");
+    drain();
+    EXPECT_FALSE(stop_flag);
+    EXPECT_LE(buffered().size(), 1u);
+    write_text("stop\n");
+    drain();
     EXPECT_TRUE(stop_flag);
 }
 
