@@ -1,13 +1,24 @@
 #include "protocol/commands.h"
 
 #include "board/fen.h"
+#include "protocol/dialect.h"
 #include "protocol/io.h"
+#include "search/limits.h"
 
-const char *const engine_name = "Vaskel";
 const char *const engine_author = "Quillworth";
 
+namespace {
+
+// Commands a standard client may send that this engine has no use for.
+bool is_quiet_extra(const std::string &command) {
+    return command.empty() || command == "setoption" || command == "debug" ||
+           command == "register" || command == "ponderhit";
+}
+
+} // namespace
+
 void send_id() {
-    send_line(std::string("id name ") + engine_name);
+    send_line(std::string("id name ") + dialect().id_name);
     send_line(std::string("id author ") + engine_author);
     send_line("uciok");
 }
@@ -27,9 +38,11 @@ bool handle_command() {
         new_game();
     else if (command == "position")
         cmd_position(in);
-    else if (command == "go")
-        cmd_go(line);
-    else if (command == "mm")
+    else if (command == "go") {
+        dialect().go(line);
+        // "quit" during the search ends the engine once "bestmove" is out.
+        if (standard_search.quit_requested) return false;
+    } else if (command == "mm")
         cmd_make_move(in);
     else if (command == "um")
         cmd_unmake_move();
@@ -43,7 +56,9 @@ bool handle_command() {
         cmd_evaluate();
     else if (command == "stop")
         ; // No search runs while commands are read; a search reads its own "stop".
+    else if (dialect().quiet_extras && is_quiet_extra(command))
+        ;
     else
-        send_line("unknown command: " + command);
+        send_line(dialect().unknown_command + command);
     return true;
 }

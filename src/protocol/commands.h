@@ -4,7 +4,6 @@
 
 #include "board/text_stream.h"
 
-extern const char *const engine_name;
 extern const char *const engine_author;
 
 // Reads one line and runs its command. False once the engine should end:
@@ -18,6 +17,8 @@ void cmd_position(TextStream &in);
 
 // "go" with its limits; takes the whole line, "go" included.
 void cmd_go(const std::string &line);
+// "go" of the standard dialect: every limit in any order, the first reached ends it.
+void cmd_go_standard(const std::string &line);
 
 // Diagnostic commands typed by hand.
 void cmd_make_move(TextStream &in);

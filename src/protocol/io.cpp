@@ -204,3 +204,15 @@ void send_line(const std::string &line) {
 void set_output_sink(std::function<void(const std::string &)> sink) {
     output_sink = std::move(sink);
 }
+
+bool pull_ready_input() {
+    if (input.ended || !input_ready(input.fd)) return false;
+    char chunk[4096];
+    const size_t got = read_input(input.fd, chunk, sizeof chunk);
+    if (got == 0) {
+        input.ended = true;
+        return false;
+    }
+    input.buffer.append(chunk, got);
+    return true;
+}

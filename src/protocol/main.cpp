@@ -1,9 +1,5 @@
-#include "protocol/commands.h"
-#include "platform/platform.h"
+#include "protocol/program.h"
 
-int main() {
-    platform_init();
-    while (handle_command()) {
-    }
-    return 0;
+int main(int argc, char **argv) {
+    return run_program(argc, argv, default_dialect);
 }

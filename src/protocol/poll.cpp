@@ -3,10 +3,16 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "protocol/dialect.h"
 #include "protocol/io.h"
 #include "search/control.h"
 
 void poll_stop() {
+    // The standard dialect polls in its own way.
+    if (dialect().poll) {
+        dialect().poll();
+        return;
+    }
     // Once stopped, leave the rest of the input to the command loop.
     if (stop_flag) return;
     // A signed difference keeps the test right when the clock wraps.

@@ -5,11 +5,14 @@
 #include <limits>
 
 #include "board/make_move.h"
+#include "movegen/attack.h"
 #include "movegen/move_list.h"
-#include "protocol/io.h"
 #include "platform/platform.h"
+#include "protocol/dialect.h"
+#include "protocol/io.h"
 #include "protocol/poll.h"
 #include "search/control.h"
+#include "search/limits.h"
 #include "search/search.h"
 
 namespace {
@@ -30,7 +33,7 @@ int32_t nodes_per_second(int32_t nodes, int32_t elapsed) {
 std::string pv_text() {
     std::string text;
     for (int32_t j = 0; j < pv_table.length[0]; ++j)
-        text += " " + move_to_text(pv_table.moves[0][j]);
+        text += " " + dialect().move_text(pv_table.moves[0][j]);
     return text;
 }
 
@@ -70,12 +73,13 @@ std::string search_root(int32_t depth) {
         unmake_move(position.board, move);
 
         const int32_t nps = nodes_per_second(node_count, elapsed_since(start));
-        const std::string text = move_to_text(move);
+        const std::string text = dialect().move_text(move);
         if (depth >= 4) {
             send_line("info currmove " + text + " currmovenumber " + std::to_string(number));
             send_line("info nps " + std::to_string(nps));
         }
-        if (score > best_score) {
+        // A move whose search was cut short has no score.
+        if (!stop_flag && score > best_score) {
             best_score = score;
             result = text;
             store_pv(0, move);
@@ -105,6 +109,46 @@ std::string think(int32_t depth_limit, int32_t time_budget_ms) {
                   " nps " + std::to_string(nodes_per_second(node_count, elapsed)) + " pv " +
                   pv_text());
     }
+    send_line("bestmove " + result);
+    return result;
+}
+
+std::string think_with_limits(const SearchLimits &limits) {
+    standard_search.limits = limits;
+    standard_search.nodes_done = 0;
+    const uint32_t start = clock_ms();
+    deadline_ms = start + static_cast<uint32_t>(std::max(limits.hard_ms, 0));
+    stop_flag = false;
+    clear_pv();
+
+    const MoveList legal = generate_legal_moves(position, nullptr);
+    if (legal.empty()) {
+        send_line(in_check(position.board, position.side_to_move) ? "info depth 0 score mate 0"
+                                                                  : "info depth 0 score cp 0");
+        send_line("bestmove 0000");
+        return "0000";
+    }
+
+    std::string result;
+    const int32_t last = std::min(limits.depth, MAX_SEARCH_DEPTH);
+    for (int32_t depth = 1; depth <= last; ++depth) {
+        if (depth > 1 && limits.timed && elapsed_since(start) >= limits.start_before_ms) break;
+        const std::string text = search_root(depth);
+        if (stop_flag) {
+            // Before the first iteration ends, the best root move searched so far.
+            if (result.empty() && text != "ERROR") result = text;
+            break;
+        }
+        result = text;
+        standard_search.nodes_done += static_cast<uint32_t>(node_count);
+        const int32_t elapsed = elapsed_since(start);
+        const int64_t nps = elapsed > 0 ? standard_search.nodes_done * 1000 / elapsed : 0;
+        send_line("info depth " + std::to_string(depth) + " score " + score_to_text(best_score) +
+                  " nodes " + std::to_string(standard_search.nodes_done) + " time " +
+                  std::to_string(elapsed) + " nps " + std::to_string(nps) + " pv" + pv_text());
+        if (limits.until_mate && best_score >= MATE_SCORE - 100) break;
+    }
+    if (result.empty()) result = dialect().move_text(legal.front());
     send_line("bestmove " + result);
     return result;
 }

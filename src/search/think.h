@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "search/limits.h"
+
 // Deepest iteration a search runs, whatever depth limit it is given.
 constexpr int32_t MAX_SEARCH_DEPTH = 127;
 
@@ -16,3 +18,8 @@ std::string think(int32_t depth_limit, int32_t time_budget_ms);
 
 // "cp N" or "mate N" for a score in engine units.
 std::string score_to_text(int32_t score);
+
+// Iterative deepening until the first of the limits, "stop" or "quit" ends it, with
+// the standard dialect's reports: cumulative nodes and time, and a "bestmove" that
+// is always a legal move ("0000" when there is none).
+std::string think_with_limits(const SearchLimits &limits);

@@ -1,0 +1,35 @@
+#include "protocol/dialect.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "protocol/commands.h"
+#include "protocol/standard_poll.h"
+
+const Dialect default_dialect = {
+    "Vaskel", move_to_text, "unknown command: ", false, cmd_go, nullptr};
+
+const Dialect standard_dialect = {"Vaskel 0.1", standard_move_text, "info string unknown command: ",
+                                  true,         cmd_go_standard,    poll_standard};
+
+namespace {
+
+const Dialect *active = &default_dialect;
+
+} // namespace
+
+const Dialect &dialect() {
+    return *active;
+}
+
+void use_dialect(const Dialect &chosen) {
+    active = &chosen;
+}
+
+std::string standard_move_text(const Move &move) {
+    std::string text = move_to_text(move);
+    text.erase(std::remove(text.begin(), text.end(), '-'), text.end());
+    for (char &c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "board/move.h"
+
+// How the engine talks to the program that runs it. The search, the evaluation
+// and the commands are the same in every dialect; only the points named here
+// differ.
+struct Dialect {
+    const char *id_name;                    // written after "id name "
+    std::string (*move_text)(const Move &); // moves in "bestmove", "pv" and "currmove"
+    const char *unknown_command;            // written before an unknown command word
+    // "setoption", "debug", "register", "ponderhit" and empty lines pass silently.
+    bool quiet_extras;
+    void (*go)(const std::string &line); // the "go" command, the word "go" included
+    void (*poll)();                      // the search's poll: deadline, limits and input
+};
+
+// The engine's own dialect: moves as "e2-e4", one limit per "go", only "stop"
+// heard during a search.
+extern const Dialect default_dialect;
+// The UCI dialect chess programs expect: moves as "e2e4", every "go" limit,
+// "isready" and "quit" answered during a search, a time manager.
+extern const Dialect standard_dialect;
+
+const Dialect &dialect();
+void use_dialect(const Dialect &chosen);
+
+// "e2e4", "e7e8q": the long algebraic text of the standard dialect.
+std::string standard_move_text(const Move &move);

@@ -1,0 +1,74 @@
+#include "protocol/standard_poll.h"
+
+#include <string>
+
+#include "board/text_stream.h"
+#include "platform/platform.h"
+#include "protocol/io.h"
+#include "search/control.h"
+#include "search/limits.h"
+
+namespace {
+
+// Lines before this point of the input buffer wait for the command loop.
+size_t held_until = 0;
+// A "go" line waits there: the lines behind it belong to the next search.
+bool next_search_waits = false;
+
+bool limit_reached() {
+    const SearchLimits &limits = standard_search.limits;
+    // A signed difference keeps the test right when the clock wraps.
+    if (limits.timed && static_cast<int32_t>(clock_ms() - deadline_ms) >= 0) return true;
+    return limits.nodes > 0 &&
+           standard_search.nodes_done + static_cast<uint32_t>(node_count) >= limits.nodes;
+}
+
+// Runs the urgent lines among those that have arrived and leaves the others.
+void read_arrived_lines() {
+    pull_ready_input();
+    while (!next_search_waits && !stop_flag) {
+        size_t end = input.buffer.find('\n', held_until);
+        if (end == std::string::npos) {
+            // A last line without a line end counts once the input has ended.
+            if (!input.ended || held_until >= input.buffer.size()) return;
+            end = input.buffer.size();
+        }
+        TextStream line(input.buffer.substr(held_until, end - held_until));
+        std::string command;
+        line.read_word(command);
+        const size_t next = end < input.buffer.size() ? end + 1 : end;
+        if (command == "isready") {
+            send_line("readyok");
+        } else if (command == "stop") {
+            stop_flag = true;
+        } else if (command == "quit") {
+            stop_flag = true;
+            standard_search.quit_requested = true;
+        } else if (command != "ponderhit" && !command.empty()) {
+            held_until = next;
+            next_search_waits = command == "go";
+            continue;
+        }
+        input.buffer.erase(held_until, next - held_until);
+        input.poll_from = std::min(input.poll_from, input.buffer.size());
+    }
+}
+
+} // namespace
+
+void begin_standard_poll() {
+    held_until = input.pos;
+    next_search_waits = false;
+    standard_search.quit_requested = false;
+}
+
+void poll_standard() {
+    if (stop_flag) return;
+    if (limit_reached()) {
+        stop_flag = true;
+        return;
+    }
+    read_arrived_lines();
+    // No "stop" can come any more.
+    if (input.ended && standard_search.limits.open_ended) stop_flag = true;
+}

@@ -1,0 +1,28 @@
+#include "search/limits.h"
+
+#include <algorithm>
+
+StandardSearch standard_search;
+
+namespace {
+
+constexpr int64_t RESERVE_MS = 50;     // for the pipes, the program on the other side and the poll
+constexpr int64_t MOVES_ESTIMATE = 30; // moves still to play when no one says
+constexpr int64_t MOST_MOVES_TO_GO = 50;
+
+} // namespace
+
+MoveTime plan_move_time(int32_t own_ms, int32_t increment_ms, int32_t moves_to_go) {
+    const int64_t own = std::max<int64_t>(own_ms, 0);
+    const int64_t increment = std::max<int64_t>(increment_ms, 0);
+    const int64_t usable = own - std::min(RESERVE_MS, own / 2);
+    const int64_t moves =
+        moves_to_go > 0 ? std::min<int64_t>(moves_to_go, MOST_MOVES_TO_GO) : MOVES_ESTIMATE;
+    // The increment comes back after the move, so most of it may be spent now,
+    // but never more than half of what is left.
+    const int64_t budget = std::min(usable / moves + increment * 3 / 4, usable / 2);
+    // An iteration takes several times longer than the one before, so none starts
+    // after half the budget; a running one is cut at three budgets.
+    const int64_t hard = std::min(budget * 3, usable * 3 / 4);
+    return {static_cast<int32_t>(budget / 2), static_cast<int32_t>(hard)};
+}
