@@ -1,0 +1,118 @@
+#pragma once
+
+// Sets of squares as 64-bit masks, and the attack geometry read from them.
+// Squares are numbered as the board stores them, 8 * file + rank, so walking
+// the bits upward visits the squares in board order: a8, a7, ..., a1, b8, ...
+
+#include <cstdint>
+
+#include "board/piece.h"
+
+using Bitboard = uint64_t;
+
+constexpr int32_t square_of(int32_t file, int32_t rank) {
+    return 8 * file + rank;
+}
+constexpr int32_t file_of(int32_t square) {
+    return square >> 3;
+}
+constexpr int32_t rank_of(int32_t square) {
+    return square & 7;
+}
+constexpr Bitboard bit(int32_t square) {
+    return Bitboard{1} << square;
+}
+
+inline int32_t popcount(Bitboard b) {
+    return __builtin_popcountll(b);
+}
+inline int32_t lowest_square(Bitboard b) {
+    return __builtin_ctzll(b);
+}
+inline int32_t highest_square(Bitboard b) {
+    return 63 - __builtin_clzll(b);
+}
+
+// The eight line directions in the order the generators walk them: the four
+// straight lines (file up, file down, rank up, rank down), then the four
+// diagonals (+1,+1), (+1,-1), (-1,+1), (-1,-1) as (file step, rank step).
+constexpr int32_t LINE_DIRECTIONS = 8;
+constexpr int32_t direction_step[LINE_DIRECTIONS] = {8, -8, 1, -1, 9, 7, -7, -9};
+// Steps of positive size reach squares with higher numbers first.
+constexpr bool walks_upward(int32_t direction) {
+    return direction_step[direction] > 0;
+}
+
+struct Geometry {
+    Bitboard ray[LINE_DIRECTIONS][64]; // the squares toward the edge, nearest first
+    Bitboard knight[64];
+    Bitboard king[64];
+    Bitboard pawn_attacks[2][64]; // squares a White [0] or Black [1] pawn attacks
+    Bitboard between[64][64];     // squares strictly between two squares on one line
+};
+
+extern const Geometry geometry;
+
+// The squares a slider on the square reaches along one direction: up to and
+// including the first occupied square.
+inline Bitboard ray_attacks(int32_t direction, int32_t square, Bitboard occupied) {
+    Bitboard attacks = geometry.ray[direction][square];
+    const Bitboard blockers = attacks & occupied;
+    if (blockers) {
+        const int32_t stop =
+            walks_upward(direction) ? lowest_square(blockers) : highest_square(blockers);
+        attacks ^= geometry.ray[direction][stop];
+    }
+    return attacks;
+}
+
+inline Bitboard straight_attacks(int32_t square, Bitboard occupied) {
+    return ray_attacks(0, square, occupied) | ray_attacks(1, square, occupied) |
+           ray_attacks(2, square, occupied) | ray_attacks(3, square, occupied);
+}
+
+inline Bitboard diagonal_attacks(int32_t square, Bitboard occupied) {
+    return ray_attacks(4, square, occupied) | ray_attacks(5, square, occupied) |
+           ray_attacks(6, square, occupied) | ray_attacks(7, square, occupied);
+}
+
+// 0 for White, 1 for Black; only call with one of the two.
+constexpr int32_t side_index(PieceCode colour) {
+    return colour == WHITE ? 0 : 1;
+}
+
+// The board as masks: every piece by colour and by type.
+struct BoardBits {
+    Bitboard occupied = 0;
+    Bitboard colour[2] = {};
+    Bitboard type[8] = {}; // indexed by piece type; 0 and 7 stay empty
+};
+
+// Reads the masks off the board. False when a piece has a colour other than
+// White or Black, or no known type: masks cannot describe such a board.
+bool read_board_bits(const Board &board, BoardBits &bits);
+
+// Whether a piece of the defender's side standing on the square would be
+// attacked by the other side, on the board the masks describe.
+inline bool square_attacked(const BoardBits &bits, int32_t square, int32_t defender,
+                            Bitboard occupied) {
+    const Bitboard enemy = bits.colour[1 - defender];
+    if (geometry.knight[square] & enemy & bits.type[KNIGHT]) return true;
+    if (geometry.pawn_attacks[defender][square] & enemy & bits.type[PAWN]) return true;
+    if (geometry.king[square] & enemy & bits.type[KING]) return true;
+    const Bitboard straight = enemy & (bits.type[ROOK] | bits.type[QUEEN]);
+    if (straight && (straight_attacks(square, occupied) & straight)) return true;
+    const Bitboard diagonal = enemy & (bits.type[BISHOP] | bits.type[QUEEN]);
+    return diagonal && (diagonal_attacks(square, occupied) & diagonal);
+}
+
+// Every piece of the other side that attacks the defender's square.
+inline Bitboard square_attackers(const BoardBits &bits, int32_t square, int32_t defender) {
+    const Bitboard enemy = bits.colour[1 - defender];
+    const Bitboard occupied = bits.occupied;
+    return enemy & ((geometry.knight[square] & bits.type[KNIGHT]) |
+                    (geometry.pawn_attacks[defender][square] & bits.type[PAWN]) |
+                    (geometry.king[square] & bits.type[KING]) |
+                    (straight_attacks(square, occupied) & (bits.type[ROOK] | bits.type[QUEEN])) |
+                    (diagonal_attacks(square, occupied) & (bits.type[BISHOP] | bits.type[QUEEN])));
+}

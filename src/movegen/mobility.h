@@ -1,0 +1,9 @@
+#pragma once
+
+#include "movegen/legality.h"
+
+// The number of legal moves of every piece of one side (0 White, 1 Black)
+// together, each judged against its own king whoever is to move: the same
+// count as running each piece's generator. pos must be the one global position
+// (where masks cannot be trusted the moves are played).
+int32_t count_side_moves(const Position &pos, const PositionBits &pb, int32_t side);
