@@ -22,8 +22,10 @@ Geometry make_geometry() {
         for (int32_t d = 0; d < LINE_DIRECTIONS; ++d) {
             const Step s = line_steps[d];
             g.king[square] |= square_if_on_board(f + s.file, r + s.rank);
+            Bitboard &lines = d < 4 ? g.straight[square] : g.diagonal[square];
             for (int32_t n = 1; on_board(f + n * s.file, r + n * s.rank); ++n)
                 g.ray[d][square] |= bit(square_of(f + n * s.file, r + n * s.rank));
+            lines |= g.ray[d][square];
         }
         for (Step s : knight_steps)
             g.knight[square] |= square_if_on_board(f + s.file, r + s.rank);
@@ -49,17 +51,3 @@ Geometry make_geometry() {
 } // namespace
 
 const Geometry geometry = make_geometry();
-
-bool read_board_bits(const Board &board, BoardBits &bits) {
-    bits = BoardBits{};
-    for (int32_t square = 0; square < 64; ++square) {
-        const Piece *piece = board.squares[file_of(square)][rank_of(square)];
-        if (!piece) continue;
-        const PieceCode colour = colour_of(piece->code), type = type_of(piece->code);
-        if ((colour != WHITE && colour != BLACK) || type == 0 || type == 7) return false;
-        bits.occupied |= bit(square);
-        bits.colour[side_index(colour)] |= bit(square);
-        bits.type[type] |= bit(square);
-    }
-    return true;
-}

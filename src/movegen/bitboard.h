@@ -1,30 +1,19 @@
 #pragma once
 
 // Sets of squares as 64-bit masks, and the attack geometry read from them.
-// Squares are numbered as the board stores them, 8 * file + rank, so walking
-// the bits upward visits the squares in board order: a8, a7, ..., a1, b8, ...
+// Squares are numbered as the board stores them (see Bitboard in board/piece.h).
 
 #include <cstdint>
 
 #include "board/piece.h"
 
-using Bitboard = uint64_t;
-
-constexpr int32_t square_of(int32_t file, int32_t rank) {
-    return 8 * file + rank;
-}
-constexpr int32_t file_of(int32_t square) {
-    return square >> 3;
-}
-constexpr int32_t rank_of(int32_t square) {
-    return square & 7;
-}
-constexpr Bitboard bit(int32_t square) {
-    return Bitboard{1} << square;
-}
-
+// Counted by halves, quarters and bytes: no call into a helper library on
+// processors built for without a counting instruction.
 inline int32_t popcount(Bitboard b) {
-    return __builtin_popcountll(b);
+    b -= (b >> 1) & 0x5555555555555555u;
+    b = (b & 0x3333333333333333u) + ((b >> 2) & 0x3333333333333333u);
+    b = (b + (b >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return static_cast<int32_t>((b * 0x0101010101010101u) >> 56);
 }
 inline int32_t lowest_square(Bitboard b) {
     return __builtin_ctzll(b);
@@ -49,6 +38,8 @@ struct Geometry {
     Bitboard king[64];
     Bitboard pawn_attacks[2][64]; // squares a White [0] or Black [1] pawn attacks
     Bitboard between[64][64];     // squares strictly between two squares on one line
+    Bitboard straight[64];        // the four straight rays together, on an empty board
+    Bitboard diagonal[64];        // the four diagonal rays together, on an empty board
 };
 
 extern const Geometry geometry;
@@ -76,22 +67,6 @@ inline Bitboard diagonal_attacks(int32_t square, Bitboard occupied) {
            ray_attacks(6, square, occupied) | ray_attacks(7, square, occupied);
 }
 
-// 0 for White, 1 for Black; only call with one of the two.
-constexpr int32_t side_index(PieceCode colour) {
-    return colour == WHITE ? 0 : 1;
-}
-
-// The board as masks: every piece by colour and by type.
-struct BoardBits {
-    Bitboard occupied = 0;
-    Bitboard colour[2] = {};
-    Bitboard type[8] = {}; // indexed by piece type; 0 and 7 stay empty
-};
-
-// Reads the masks off the board. False when a piece has a colour other than
-// White or Black, or no known type: masks cannot describe such a board.
-bool read_board_bits(const Board &board, BoardBits &bits);
-
 // Whether a piece of the defender's side standing on the square would be
 // attacked by the other side, on the board the masks describe.
 inline bool square_attacked(const BoardBits &bits, int32_t square, int32_t defender,
@@ -100,9 +75,12 @@ inline bool square_attacked(const BoardBits &bits, int32_t square, int32_t defen
     if (geometry.knight[square] & enemy & bits.type[KNIGHT]) return true;
     if (geometry.pawn_attacks[defender][square] & enemy & bits.type[PAWN]) return true;
     if (geometry.king[square] & enemy & bits.type[KING]) return true;
-    const Bitboard straight = enemy & (bits.type[ROOK] | bits.type[QUEEN]);
+    // Sliders are looked at only when one stands on a line through the square.
+    const Bitboard straight =
+        enemy & (bits.type[ROOK] | bits.type[QUEEN]) & geometry.straight[square];
     if (straight && (straight_attacks(square, occupied) & straight)) return true;
-    const Bitboard diagonal = enemy & (bits.type[BISHOP] | bits.type[QUEEN]);
+    const Bitboard diagonal =
+        enemy & (bits.type[BISHOP] | bits.type[QUEEN]) & geometry.diagonal[square];
     return diagonal && (diagonal_attacks(square, occupied) & diagonal);
 }
 

@@ -48,7 +48,8 @@ void analyse_side(const Board &board, const BoardBits &bits, int32_t side, SideR
 } // namespace
 
 void analyse_position(const Position &pos, PositionBits &out) {
-    out.usable = read_board_bits(pos.board, out.bits);
+    out.bits = pos.board.bits;
+    out.usable = out.bits.odd_pieces == 0;
     out.ep_square = on_board(pos.ep_file, pos.ep_rank) ? square_of(pos.ep_file, pos.ep_rank) : -1;
     if (!out.usable) {
         out.rules[0].kind = out.rules[1].kind = SideRules::PLAYED;

@@ -6,52 +6,119 @@ using namespace movegen_detail;
 
 namespace {
 
+constexpr Bitboard FIRST_FILE = 0xff;               // file a
+constexpr Bitboard LAST_FILE = FIRST_FILE << 56;    // file h
+constexpr Bitboard RANK_ZERO = 0x0101010101010101u; // rank index 0: the eighth rank
+constexpr Bitboard rank_mask(int32_t rank) {
+    return RANK_ZERO << rank;
+}
+
 struct CountSink {
     int32_t count = 0;
     void operator()(int32_t, int32_t, int32_t, int32_t, PieceCode) { ++count; }
 };
 
-int32_t count_piece(const Position &pos, const PositionBits &pb, const SideRules &rules,
-                    const Piece *piece, int32_t from) {
-    const Bitboard free = ~pb.bits.colour[rules.side];
-    const Bitboard allowed = rules.kind == SideRules::MASKS && from != rules.king_square
-                                 ? allowed_targets(rules, from)
-                                 : ~Bitboard{0};
-    const Bitboard occupied = pb.bits.occupied;
-    switch (type_of(piece->code)) {
-    case KNIGHT:
-        return popcount(geometry.knight[from] & free & allowed);
-    case BISHOP:
-        return popcount(diagonal_attacks(from, occupied) & free & allowed);
-    case ROOK:
-        return popcount(straight_attacks(from, occupied) & free & allowed);
-    case QUEEN:
-        return popcount((straight_attacks(from, occupied) | diagonal_attacks(from, occupied)) &
-                        free & allowed);
-    default: {
+// Moves onto the squares, each arrival on the last rank counting as four promotions.
+int32_t pawn_arrivals(Bitboard targets, Bitboard last_rank) {
+    return popcount(targets) + 3 * popcount(targets & last_rank);
+}
+
+// The pawns' moves counted by whole-board shifts; only for pawns that are not
+// pinned and cannot reach the en-passant target, whose king is not missing from
+// its square.
+int32_t bulk_pawn_moves(const PositionBits &pb, const SideRules &rules, Bitboard pawns) {
+    const Bitboard empty = ~pb.bits.occupied, enemy = pb.bits.colour[1 - rules.side];
+    const Bitboard allowed = rules.evasions;
+    if (rules.side == 0) {
+        // White moves toward rank index 0: one step down in square number.
+        const Bitboard movers = pawns & ~rank_mask(0), last = rank_mask(0);
+        const Bitboard single = (movers >> 1) & empty;
+        const Bitboard twice = ((single & rank_mask(5)) >> 1) & empty;
+        const Bitboard lower = ((movers & ~FIRST_FILE) >> 9) & enemy;
+        const Bitboard higher = ((movers & ~LAST_FILE) << 7) & enemy;
+        return pawn_arrivals(single & allowed, last) + popcount(twice & allowed) +
+               pawn_arrivals(lower & allowed, last) + pawn_arrivals(higher & allowed, last);
+    }
+    const Bitboard movers = pawns & ~rank_mask(7), last = rank_mask(7);
+    const Bitboard single = (movers << 1) & empty;
+    const Bitboard twice = ((single & rank_mask(2)) << 1) & empty;
+    const Bitboard lower = ((movers & ~FIRST_FILE) >> 7) & enemy;
+    const Bitboard higher = ((movers & ~LAST_FILE) << 9) & enemy;
+    return pawn_arrivals(single & allowed, last) + popcount(twice & allowed) +
+           pawn_arrivals(lower & allowed, last) + pawn_arrivals(higher & allowed, last);
+}
+
+// The squares next to the en-passant target and two ranks off it on its file:
+// every pawn that could step onto the target stands there.
+Bitboard en_passant_zone(const PositionBits &pb) {
+    if (pb.ep_square < 0 || (pb.bits.occupied & bit(pb.ep_square))) return 0;
+    Bitboard zone = geometry.king[pb.ep_square];
+    const int32_t r = rank_of(pb.ep_square);
+    if (r >= 2) zone |= bit(pb.ep_square - 2);
+    if (r <= 5) zone |= bit(pb.ep_square + 2);
+    return zone;
+}
+
+int32_t king_steps_of_king(const PositionBits &pb, const SideRules &rules, Bitboard targets) {
+    int32_t count = 0;
+    for (; targets; targets &= targets - 1)
+        if (king_step_is_safe(pb, rules, lowest_square(targets))) ++count;
+    return count;
+}
+
+int32_t count_by_masks(const Position &pos, const PositionBits &pb, const SideRules &rules) {
+    const BoardBits &bits = pb.bits;
+    const Bitboard own = bits.colour[rules.side], free = ~own, occupied = bits.occupied;
+    const bool masked = rules.kind == SideRules::MASKS;
+    auto allowed = [&](int32_t square) {
+        return masked ? allowed_targets(rules, square) : ~Bitboard{0};
+    };
+    int32_t count = 0;
+    for (Bitboard b = own & bits.type[KNIGHT]; b; b &= b - 1) {
+        const int32_t s = lowest_square(b);
+        count += popcount(geometry.knight[s] & free & allowed(s));
+    }
+    for (Bitboard b = own & (bits.type[BISHOP] | bits.type[QUEEN]); b; b &= b - 1) {
+        const int32_t s = lowest_square(b);
+        count += popcount(diagonal_attacks(s, occupied) & free & allowed(s));
+    }
+    for (Bitboard b = own & (bits.type[ROOK] | bits.type[QUEEN]); b; b &= b - 1) {
+        const int32_t s = lowest_square(b);
+        count += popcount(straight_attacks(s, occupied) & free & allowed(s));
+    }
+    for (Bitboard b = own & bits.type[KING]; b; b &= b - 1) {
+        const int32_t s = lowest_square(b);
+        if (masked && s == rules.king_square)
+            count += king_steps_of_king(pb, rules, geometry.king[s] & free);
+        else
+            count += popcount(geometry.king[s] & free & allowed(s));
+        const Piece *king = pos.board.squares[file_of(s)][rank_of(s)];
+        if (king->moved == 0) {
+            CountSink sink;
+            castling_moves(pos, pb, king, s, sink);
+            count += sink.count;
+        }
+    }
+    const Bitboard pawns = own & bits.type[PAWN];
+    const Bitboard one_by_one = pawns & (rules.pinned | en_passant_zone(pb));
+    count += bulk_pawn_moves(pb, rules, pawns & ~one_by_one);
+    for (Bitboard b = one_by_one; b; b &= b - 1) {
         CountSink sink;
-        fast_piece_moves<false>(pos, pb, piece, from, sink);
-        return sink.count;
+        pawn_moves_masked<false>(pb, rules, lowest_square(b), sink);
+        count += sink.count;
     }
-    }
+    return count;
 }
 
 } // namespace
 
 int32_t count_side_moves(const Position &pos, const PositionBits &pb, int32_t side) {
+    if (pb.rules[side].kind != SideRules::PLAYED) return count_by_masks(pos, pb, pb.rules[side]);
     const PieceCode colour = side == 0 ? WHITE : BLACK;
     int32_t count = 0;
-    if (!pb.usable || pb.rules[side].kind == SideRules::PLAYED) {
-        for (int32_t square = 0; square < 64; ++square) {
-            const Piece *piece = pos.board.squares[file_of(square)][rank_of(square)];
-            if (piece && colour_of(piece->code) == colour) count += count_piece_moves(piece);
-        }
-        return count;
-    }
-    for (Bitboard own = pb.bits.colour[side]; own; own &= own - 1) {
-        const int32_t square = lowest_square(own);
-        count += count_piece(pos, pb, pb.rules[side],
-                             pos.board.squares[file_of(square)][rank_of(square)], square);
+    for (int32_t square = 0; square < 64; ++square) {
+        const Piece *piece = pos.board.squares[file_of(square)][rank_of(square)];
+        if (piece && colour_of(piece->code) == colour) count += count_piece_moves(piece);
     }
     return count;
 }
