@@ -25,8 +25,9 @@ Evaluation evaluate(const Position &pos, const PositionBits &pb) {
             pos.side_to_move == WHITE || pos.side_to_move == BLACK ? plain_side_moves(side) : 0;
         return {plain_evaluate(), moves};
     }
-    const int32_t white = count_side_moves(pos, pb, 0);
-    const int32_t black = count_side_moves(pos, pb, 1);
+    int32_t counts[2];
+    count_both_sides(pos, pb, counts);
+    const int32_t white = counts[0], black = counts[1];
     const int32_t score = material(pb.bits) + white - black;
     const int32_t moves = pos.side_to_move == WHITE ? white : pos.side_to_move == BLACK ? black : 0;
     return {pos.side_to_move == BLACK ? -score : score, moves};

@@ -83,14 +83,3 @@ inline bool square_attacked(const BoardBits &bits, int32_t square, int32_t defen
         enemy & (bits.type[BISHOP] | bits.type[QUEEN]) & geometry.diagonal[square];
     return diagonal && (diagonal_attacks(square, occupied) & diagonal);
 }
-
-// Every piece of the other side that attacks the defender's square.
-inline Bitboard square_attackers(const BoardBits &bits, int32_t square, int32_t defender) {
-    const Bitboard enemy = bits.colour[1 - defender];
-    const Bitboard occupied = bits.occupied;
-    return enemy & ((geometry.knight[square] & bits.type[KNIGHT]) |
-                    (geometry.pawn_attacks[defender][square] & bits.type[PAWN]) |
-                    (geometry.king[square] & bits.type[KING]) |
-                    (straight_attacks(square, occupied) & (bits.type[ROOK] | bits.type[QUEEN])) |
-                    (diagonal_attacks(square, occupied) & (bits.type[BISHOP] | bits.type[QUEEN])));
-}

@@ -20,29 +20,36 @@ void analyse_side(const Board &board, const BoardBits &bits, int32_t side, SideR
     const int32_t ks = square_of(king->file, king->rank);
     rules.king_square = ks;
 
-    const Bitboard checkers = square_attackers(bits, ks, side);
-    if (checkers) {
-        if (checkers & (checkers - 1))
-            rules.evasions = 0;
-        else
-            rules.evasions = checkers | geometry.between[ks][lowest_square(checkers)];
-    }
-
     const Bitboard own = bits.colour[side], enemy = bits.colour[1 - side];
+    Bitboard checkers = enemy & ((geometry.knight[ks] & bits.type[KNIGHT]) |
+                                 (geometry.pawn_attacks[side][ks] & bits.type[PAWN]) |
+                                 (geometry.king[ks] & bits.type[KING]));
+    // Sliders on a line through the king: nothing between gives check, one piece
+    // of the king's own side between is pinned.
     const Bitboard snipers =
-        enemy & ((straight_attacks(ks, 0) & (bits.type[ROOK] | bits.type[QUEEN])) |
-                 (diagonal_attacks(ks, 0) & (bits.type[BISHOP] | bits.type[QUEEN])));
+        enemy & ((geometry.straight[ks] & (bits.type[ROOK] | bits.type[QUEEN])) |
+                 (geometry.diagonal[ks] & (bits.type[BISHOP] | bits.type[QUEEN])));
     for (Bitboard s = snipers; s; s &= s - 1) {
         const int32_t sniper = lowest_square(s);
         const Bitboard between = geometry.between[ks][sniper];
         const Bitboard blockers = between & bits.occupied;
-        if (blockers && !(blockers & (blockers - 1)) && (blockers & own)) {
+        if (!blockers) {
+            checkers |= bit(sniper);
+            // The square behind the king stays attacked once the king steps back.
+            for (int32_t d = 0; d < LINE_DIRECTIONS; ++d)
+                if (geometry.ray[d][sniper] & bit(ks))
+                    rules.behind_king |= geometry.ray[d][ks] & geometry.king[ks];
+        } else if (!(blockers & (blockers - 1)) && (blockers & own)) {
             rules.pinned |= blockers;
             rules.pin_square[rules.pins] = static_cast<int8_t>(lowest_square(blockers));
             rules.pin_line[rules.pins] = between | bit(sniper);
             ++rules.pins;
         }
     }
+    if (checkers)
+        rules.evasions = checkers & (checkers - 1)
+                             ? 0
+                             : checkers | geometry.between[ks][lowest_square(checkers)];
 }
 
 } // namespace

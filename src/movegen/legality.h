@@ -18,6 +18,8 @@ struct SideRules {
     int32_t pins = 0;
     int8_t pin_square[8] = {};
     Bitboard pin_line[8] = {}; // the pinned piece stays between its king and the pinner
+    // Squares next to the king on the far side from a slider that checks it.
+    Bitboard behind_king = 0;
 };
 
 // Everything a position's move generation and mobility count share.

@@ -59,39 +59,65 @@ Bitboard en_passant_zone(const PositionBits &pb) {
     return zone;
 }
 
-int32_t king_steps_of_king(const PositionBits &pb, const SideRules &rules, Bitboard targets) {
-    int32_t count = 0;
-    for (; targets; targets &= targets - 1)
-        if (king_step_is_safe(pb, rules, lowest_square(targets))) ++count;
-    return count;
+// The squares each knight, bishop, rook and queen of one side reaches, a queen
+// once along the straight lines and once along the diagonals; and every
+// square the side attacks.
+struct SideAttacks {
+    int32_t pieces = 0;
+    int8_t square[128];
+    Bitboard reach[128];
+    Bitboard all = 0;
+};
+
+void add_reach(SideAttacks &out, int32_t square, Bitboard reach) {
+    out.square[out.pieces] = static_cast<int8_t>(square);
+    out.reach[out.pieces++] = reach;
+    out.all |= reach;
 }
 
-int32_t count_by_masks(const Position &pos, const PositionBits &pb, const SideRules &rules) {
+void find_attacks(const BoardBits &bits, int32_t side, SideAttacks &out) {
+    const Bitboard own = bits.colour[side], occupied = bits.occupied;
+    for (Bitboard b = own & bits.type[KNIGHT]; b; b &= b - 1)
+        add_reach(out, lowest_square(b), geometry.knight[lowest_square(b)]);
+    for (Bitboard b = own & (bits.type[BISHOP] | bits.type[QUEEN]); b; b &= b - 1)
+        add_reach(out, lowest_square(b), diagonal_attacks(lowest_square(b), occupied));
+    for (Bitboard b = own & (bits.type[ROOK] | bits.type[QUEEN]); b; b &= b - 1)
+        add_reach(out, lowest_square(b), straight_attacks(lowest_square(b), occupied));
+    for (Bitboard b = own & bits.type[KING]; b; b &= b - 1)
+        out.all |= geometry.king[lowest_square(b)];
+    const Bitboard pawns = own & bits.type[PAWN];
+    if (side == 0)
+        out.all |= ((pawns & ~FIRST_FILE & ~rank_mask(0)) >> 9) |
+                   ((pawns & ~LAST_FILE & ~rank_mask(0)) << 7);
+    else
+        out.all |= ((pawns & ~FIRST_FILE & ~rank_mask(7)) >> 7) |
+                   ((pawns & ~LAST_FILE & ~rank_mask(7)) << 9);
+}
+
+// The side's legal moves by the masks. Without the other side's attacks, each
+// step of the king is tested on its own.
+int32_t count_by_masks(const Position &pos, const PositionBits &pb, const SideRules &rules,
+                       const SideAttacks &own_attacks, const SideAttacks *enemy_attacks) {
     const BoardBits &bits = pb.bits;
-    const Bitboard own = bits.colour[rules.side], free = ~own, occupied = bits.occupied;
+    const Bitboard free = ~bits.colour[rules.side];
     const bool masked = rules.kind == SideRules::MASKS;
     auto allowed = [&](int32_t square) {
         return masked ? allowed_targets(rules, square) : ~Bitboard{0};
     };
     int32_t count = 0;
-    for (Bitboard b = own & bits.type[KNIGHT]; b; b &= b - 1) {
+    for (int32_t i = 0; i < own_attacks.pieces; ++i)
+        count += popcount(own_attacks.reach[i] & free & allowed(own_attacks.square[i]));
+    for (Bitboard b = bits.colour[rules.side] & bits.type[KING]; b; b &= b - 1) {
         const int32_t s = lowest_square(b);
-        count += popcount(geometry.knight[s] & free & allowed(s));
-    }
-    for (Bitboard b = own & (bits.type[BISHOP] | bits.type[QUEEN]); b; b &= b - 1) {
-        const int32_t s = lowest_square(b);
-        count += popcount(diagonal_attacks(s, occupied) & free & allowed(s));
-    }
-    for (Bitboard b = own & (bits.type[ROOK] | bits.type[QUEEN]); b; b &= b - 1) {
-        const int32_t s = lowest_square(b);
-        count += popcount(straight_attacks(s, occupied) & free & allowed(s));
-    }
-    for (Bitboard b = own & bits.type[KING]; b; b &= b - 1) {
-        const int32_t s = lowest_square(b);
-        if (masked && s == rules.king_square)
-            count += king_steps_of_king(pb, rules, geometry.king[s] & free);
-        else
-            count += popcount(geometry.king[s] & free & allowed(s));
+        const Bitboard steps = geometry.king[s] & free;
+        if (!masked || s != rules.king_square) {
+            count += popcount(steps & allowed(s));
+        } else if (enemy_attacks) {
+            count += popcount(steps & ~enemy_attacks->all & ~rules.behind_king);
+        } else {
+            for (Bitboard t = steps; t; t &= t - 1)
+                if (king_step_is_safe(pb, rules, lowest_square(t))) ++count;
+        }
         const Piece *king = pos.board.squares[file_of(s)][rank_of(s)];
         if (king->moved == 0) {
             CountSink sink;
@@ -99,7 +125,7 @@ int32_t count_by_masks(const Position &pos, const PositionBits &pb, const SideRu
             count += sink.count;
         }
     }
-    const Bitboard pawns = own & bits.type[PAWN];
+    const Bitboard pawns = bits.colour[rules.side] & bits.type[PAWN];
     const Bitboard one_by_one = pawns & (rules.pinned | en_passant_zone(pb));
     count += bulk_pawn_moves(pb, rules, pawns & ~one_by_one);
     for (Bitboard b = one_by_one; b; b &= b - 1) {
@@ -110,10 +136,8 @@ int32_t count_by_masks(const Position &pos, const PositionBits &pb, const SideRu
     return count;
 }
 
-} // namespace
-
-int32_t count_side_moves(const Position &pos, const PositionBits &pb, int32_t side) {
-    if (pb.rules[side].kind != SideRules::PLAYED) return count_by_masks(pos, pb, pb.rules[side]);
+// One side's moves played one by one, for a king pointer the masks cannot follow.
+int32_t count_played(const Position &pos, int32_t side) {
     const PieceCode colour = side == 0 ? WHITE : BLACK;
     int32_t count = 0;
     for (int32_t square = 0; square < 64; ++square) {
@@ -121,4 +145,26 @@ int32_t count_side_moves(const Position &pos, const PositionBits &pb, int32_t si
         if (piece && colour_of(piece->code) == colour) count += count_piece_moves(piece);
     }
     return count;
+}
+
+} // namespace
+
+int32_t count_side_moves(const Position &pos, const PositionBits &pb, int32_t side) {
+    if (pb.rules[side].kind == SideRules::PLAYED) return count_played(pos, side);
+    SideAttacks attacks;
+    find_attacks(pb.bits, side, attacks);
+    return count_by_masks(pos, pb, pb.rules[side], attacks, nullptr);
+}
+
+void count_both_sides(const Position &pos, const PositionBits &pb, int32_t counts[2]) {
+    SideAttacks attacks[2];
+    if (pb.usable) {
+        find_attacks(pb.bits, 0, attacks[0]);
+        find_attacks(pb.bits, 1, attacks[1]);
+    }
+    for (int32_t side = 0; side < 2; ++side)
+        counts[side] =
+            pb.rules[side].kind == SideRules::PLAYED
+                ? count_played(pos, side)
+                : count_by_masks(pos, pb, pb.rules[side], attacks[side], &attacks[1 - side]);
 }

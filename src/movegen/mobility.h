@@ -7,3 +7,6 @@
 // count as running each piece's generator. pos must be the one global position
 // (where masks cannot be trusted the moves are played).
 int32_t count_side_moves(const Position &pos, const PositionBits &pb, int32_t side);
+
+// The same for both sides at once: counts[0] for White, counts[1] for Black.
+void count_both_sides(const Position &pos, const PositionBits &pb, int32_t counts[2]);
