@@ -18,7 +18,7 @@ test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	./$(BUILD_DIR)/vaskel_bench
+	./$(BUILD_DIR)/vaskel bench
 
 clean:
 	rm -rf $(BUILD_DIR)
