@@ -24,7 +24,7 @@ test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 bench: build
-	./$(BUILD_DIR)/vaskel_bench
+	./$(BUILD_DIR)/vaskel bench
 
 # Installs vaskel and vaskel-uci into $(PREFIX)/bin.
 install:

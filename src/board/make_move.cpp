@@ -5,8 +5,8 @@ namespace {
 void shift_piece(Board &board, int32_t from_file, int32_t to_file, int32_t rank, uint8_t moved) {
     Piece *piece = board.squares[from_file][rank];
     if (!piece) return;
-    board.squares[to_file][rank] = piece;
-    board.squares[from_file][rank] = nullptr;
+    put_piece(board, to_file, rank, piece);
+    put_piece(board, from_file, rank, nullptr);
     piece->file = to_file;
     piece->moved = moved;
 }
@@ -27,8 +27,8 @@ void swap_side() {
 
 void make_move(Board &board, Move move) {
     Piece *piece = board.squares[move.from_file][move.from_rank];
-    board.squares[move.to_file][move.to_rank] = piece;
-    board.squares[move.from_file][move.from_rank] = nullptr;
+    put_piece(board, move.to_file, move.to_rank, piece);
+    put_piece(board, move.from_file, move.from_rank, nullptr);
     piece->file = move.to_file;
     piece->rank = move.to_rank;
 
@@ -41,7 +41,7 @@ void make_move(Board &board, Move move) {
 
     if (move.is_en_passant) {
         int32_t rank = en_passant_victim_rank(piece, move.to_rank);
-        if (on_board(move.to_file, rank)) board.squares[move.to_file][rank] = nullptr;
+        if (on_board(move.to_file, rank)) put_piece(board, move.to_file, rank, nullptr);
     }
 
     position.ep_file = -1;
@@ -57,16 +57,16 @@ void make_move(Board &board, Move move) {
     }
 
     piece->moved = 1;
-    if (move.is_promotion) piece->code = move.promotion;
+    if (move.is_promotion) recode_piece(board, piece, move.promotion);
     swap_side();
 }
 
 void unmake_move(Board &board, Move move) {
     Piece *piece = board.squares[move.to_file][move.to_rank];
-    board.squares[move.from_file][move.from_rank] = piece;
+    put_piece(board, move.from_file, move.from_rank, piece);
     piece->file = move.from_file;
     piece->rank = move.from_rank;
-    board.squares[move.to_file][move.to_rank] = move.is_en_passant ? nullptr : move.captured;
+    put_piece(board, move.to_file, move.to_rank, move.is_en_passant ? nullptr : move.captured);
 
     if (type_of(piece->code) == KING) {
         if (move.from_file - move.to_file == 2)
@@ -79,10 +79,10 @@ void unmake_move(Board &board, Move move) {
     position.ep_rank = move.prev_ep_rank;
     if (move.is_en_passant) {
         int32_t rank = en_passant_victim_rank(piece, move.to_rank);
-        if (on_board(move.to_file, rank)) board.squares[move.to_file][rank] = move.captured;
+        if (on_board(move.to_file, rank)) put_piece(board, move.to_file, rank, move.captured);
     }
 
     piece->moved = move.prev_moved;
-    if (move.is_promotion) piece->code = colour_of(piece->code) | PAWN;
+    if (move.is_promotion) recode_piece(board, piece, colour_of(piece->code) | PAWN);
     swap_side();
 }

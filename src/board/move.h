@@ -20,10 +20,10 @@ struct Move {
     PieceCode promotion = 0;
 };
 
-// Fills a move against the current position; the from-square holds the mover.
+// Fills a move against the position; the from-square holds the mover.
 // Only the type bits of the promotion argument count (0: no promotion).
-Move build_move(int32_t from_file, int32_t from_rank, int32_t to_file, int32_t to_rank,
-                PieceCode promotion);
+Move build_move(const Position &pos, int32_t from_file, int32_t from_rank, int32_t to_file,
+                int32_t to_rank, PieceCode promotion);
 
 std::string square_to_text(int32_t file, int32_t rank);
 

@@ -13,10 +13,53 @@ struct FreeAtExit {
 
 } // namespace
 
+namespace {
+
+bool is_odd(PieceCode code) {
+    const PieceCode colour = colour_of(code), type = type_of(code);
+    return (colour != WHITE && colour != BLACK) || type == 0 || type == 7;
+}
+
+void add_bits(BoardBits &bits, int32_t square, PieceCode code) {
+    if (is_odd(code)) {
+        ++bits.odd_pieces;
+        return;
+    }
+    bits.occupied |= bit(square);
+    bits.colour[side_index(colour_of(code))] |= bit(square);
+    bits.type[type_of(code)] |= bit(square);
+}
+
+void remove_bits(BoardBits &bits, int32_t square, PieceCode code) {
+    if (is_odd(code)) {
+        --bits.odd_pieces;
+        return;
+    }
+    bits.occupied &= ~bit(square);
+    bits.colour[side_index(colour_of(code))] &= ~bit(square);
+    bits.type[type_of(code)] &= ~bit(square);
+}
+
+} // namespace
+
+void put_piece(Board &board, int32_t file, int32_t rank, Piece *piece) {
+    const int32_t square = square_of(file, rank);
+    if (const Piece *old = board.squares[file][rank]) remove_bits(board.bits, square, old->code);
+    board.squares[file][rank] = piece;
+    if (piece) add_bits(board.bits, square, piece->code);
+}
+
+void recode_piece(Board &board, Piece *piece, PieceCode code) {
+    const int32_t square = square_of(piece->file, piece->rank);
+    remove_bits(board.bits, square, piece->code);
+    piece->code = code;
+    add_bits(board.bits, square, code);
+}
+
 Piece *create_piece(Board &board, PieceCode code, int32_t file, int32_t rank) {
     Piece *piece = new Piece{code, file, rank, 1};
     board.pieces.push_back(piece);
-    board.squares[file][rank] = piece;
+    put_piece(board, file, rank, piece);
     return piece;
 }
 
@@ -29,4 +72,5 @@ void clear_board(Board &board) {
             square = nullptr;
     board.white_king = nullptr;
     board.black_king = nullptr;
+    board.bits = BoardBits{};
 }

@@ -34,11 +34,45 @@ struct Piece {
     uint8_t moved; // 0: unmoved king or rook that still may castle
 };
 
+// A set of squares, one bit per square, numbered as the board stores them:
+// 8 * file + rank, so walking the bits upward visits a8, a7, ..., a1, b8, ...
+using Bitboard = uint64_t;
+
+constexpr int32_t square_of(int32_t file, int32_t rank) {
+    return 8 * file + rank;
+}
+constexpr int32_t file_of(int32_t square) {
+    return square >> 3;
+}
+constexpr int32_t rank_of(int32_t square) {
+    return square & 7;
+}
+constexpr Bitboard bit(int32_t square) {
+    return Bitboard{1} << square;
+}
+
+// 0 for White, 1 for Black; only for one of the two.
+constexpr int32_t side_index(PieceCode colour) {
+    return colour == WHITE ? 0 : 1;
+}
+
+// The pieces on the board as masks, by colour and by type.
+struct BoardBits {
+    Bitboard occupied = 0;
+    Bitboard colour[2] = {};
+    Bitboard type[8] = {}; // indexed by piece type; 0 and 7 stay empty
+    // Pieces whose colour is neither White nor Black, or whose type is none of
+    // the six: the masks cannot describe a board that holds any.
+    int32_t odd_pieces = 0;
+};
+
 // Squares are [file][rank]; rank index 0 is the eighth rank.
 struct Board {
     Piece *white_king = nullptr;
     Piece *black_king = nullptr;
+    // Change only through put_piece and recode_piece, which keep `bits` in step.
     Piece *squares[8][8] = {};
+    BoardBits bits;
     // Every record of the current set-up, on the board or captured: a piece taken
     // by a move that is never taken back is still freed at the next set-up.
     std::vector<Piece *> pieces;
@@ -62,6 +96,16 @@ extern uint64_t position_changes;
 
 inline bool on_board(int32_t file, int32_t rank) {
     return file >= 0 && file < 8 && rank >= 0 && rank < 8;
+}
+
+// Puts the piece (or nothing) on the square in place of what stood there.
+void put_piece(Board &board, int32_t file, int32_t rank, Piece *piece);
+// Gives a piece standing on the board a new code.
+void recode_piece(Board &board, Piece *piece, PieceCode code);
+
+// The piece on a square, or nothing.
+inline Piece *piece_at(const Board &board, int32_t file, int32_t rank) {
+    return board.squares[file][rank];
 }
 
 // Creates a record on the given square and hands it to the board.

@@ -1,19 +1,40 @@
 #include "eval/evaluate.h"
 
-#include "board/tables.h"
-#include "movegen/piece_moves.h"
+#include "movegen/mobility.h"
+#include "movegen/plain.h"
 
-int32_t material = 0;
+namespace {
+
+// A pawn is worth 1000, one legal move 1; kings add nothing.
+constexpr int32_t piece_worth[8] = {0, 1000, 3000, 3000, 5000, 9000, 0, 0};
+
+int32_t material(const BoardBits &bits) {
+    int32_t sum = 0;
+    for (PieceCode type = PAWN; type <= QUEEN; ++type)
+        sum += piece_worth[type] * (popcount(bits.type[type] & bits.colour[0]) -
+                                    popcount(bits.type[type] & bits.colour[1]));
+    return sum;
+}
+
+} // namespace
+
+Evaluation evaluate(const Position &pos, const PositionBits &pb) {
+    if (!pb.usable) {
+        const int32_t side = pos.side_to_move == WHITE ? 0 : 1;
+        const int32_t moves =
+            pos.side_to_move == WHITE || pos.side_to_move == BLACK ? plain_side_moves(side) : 0;
+        return {plain_evaluate(), moves};
+    }
+    int32_t counts[2];
+    count_both_sides(pos, pb, counts);
+    const int32_t white = counts[0], black = counts[1];
+    const int32_t score = material(pb.bits) + white - black;
+    const int32_t moves = pos.side_to_move == WHITE ? white : pos.side_to_move == BLACK ? black : 0;
+    return {pos.side_to_move == BLACK ? -score : score, moves};
+}
 
 int32_t evaluate() {
-    material = 0;
-    for (int32_t file = 0; file < 8; ++file)
-        for (int32_t rank = 0; rank < 8; ++rank) {
-            const Piece *piece = position.board.squares[file][rank];
-            if (!piece) continue;
-            material += lookup(piece_value, piece->code);
-            const int32_t mobility = count_piece_moves(piece);
-            material += colour_of(piece->code) == WHITE ? mobility : -mobility;
-        }
-    return position.side_to_move == BLACK ? -material : material;
+    PositionBits pb;
+    analyse_position(position, pb);
+    return evaluate(position, pb).score;
 }

@@ -2,9 +2,16 @@
 
 #include <cstdint>
 
-// Running sum of the last evaluation, from White's point of view.
-extern int32_t material;
+#include "movegen/legality.h"
 
 // Material plus one unit per legal move of every piece of both colours, from the
-// side to move's point of view.
+// side to move's point of view; of the one global position.
 int32_t evaluate();
+
+struct Evaluation {
+    int32_t score;
+    int32_t moves_to_play; // legal moves of the side to move
+};
+
+// The same with the masks worked out; pos must be the one global position.
+Evaluation evaluate(const Position &pos, const PositionBits &pb);

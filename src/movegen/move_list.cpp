@@ -1,10 +1,31 @@
 #include "movegen/move_list.h"
 
-#include "movegen/piece_moves_impl.h"
+#include <algorithm>
+#include <stdexcept>
+
+#include "movegen/fast_moves.h"
 
 using namespace movegen_detail;
 
 namespace {
+
+// The shared store. A path of the search holds one list per ply, capture search
+// included, and a list rarely holds more than a hundred moves.
+constexpr int32_t STORE_SIZE = 1 << 17;
+Move store[STORE_SIZE];
+int32_t store_top = 0;
+int32_t live_lists = 0;
+
+// More than one side's legal moves in any placement of pieces: on each target
+// square at most 17 moves along the eight lines (promotions counted four times)
+// and 8 knight jumps, plus four castlings.
+constexpr int32_t MOST_MOVES = 2048;
+// Ordering room: the front group grows down from the middle, the rest up.
+Move order_buffer[2 * MOST_MOVES];
+
+void reserve(int32_t count) {
+    if (store_top + count > STORE_SIZE) throw std::length_error("move store full");
+}
 
 // Two moves have the same text exactly when neither promotes and their squares
 // agree: a promotion's text is longer than any quiet move's.
@@ -15,48 +36,122 @@ bool same_text_as_quiet(const Move &preferred, const Move &quiet) {
 }
 
 struct OrderingSink {
-    MoveList &list;
+    const Position &pos;
     const Move *preferred;
+    Move *front;
+    Move *back;
     void operator()(int32_t ff, int32_t fr, int32_t tf, int32_t tr, PieceCode promotion) {
-        Move move = build_move(ff, fr, tf, tr, promotion);
+        if (back == order_buffer + 2 * MOST_MOVES) throw std::length_error("too many moves");
+        const Move move = build_move(pos, ff, fr, tf, tr, promotion);
         if (move.captured || move.is_promotion ||
             (preferred && same_text_as_quiet(*preferred, move)))
-            list.push_front(move);
+            *--front = move;
         else
-            list.push_back(move);
+            *back++ = move;
     }
 };
 
-} // namespace
+struct AppendSink {
+    const Position &pos;
+    MoveList &list;
+    bool captures_only;
+    void operator()(int32_t ff, int32_t fr, int32_t tf, int32_t tr, PieceCode promotion) {
+        const Move move = build_move(pos, ff, fr, tf, tr, promotion);
+        if (!captures_only || move.captured) list.push_back(move);
+    }
+};
 
-MoveList generate_piece_moves(const Piece *piece) {
-    switch (type_of(piece->code)) {
-    case KING:
-        return generate_king_moves(piece);
-    case QUEEN:
-        return generate_queen_moves(piece);
-    case ROOK:
-        return generate_rook_moves(piece);
-    case BISHOP:
-        return generate_bishop_moves(piece);
-    case KNIGHT:
-        return generate_knight_moves(piece);
-    case PAWN:
-        if (colour_of(piece->code) == WHITE) return generate_white_pawn_moves(piece);
-        if (colour_of(piece->code) == BLACK) return generate_black_pawn_moves(piece);
-        return {};
-    default:
-        return {};
+// Every piece of the side to move in board order, each through its generator.
+template <bool CapturesOnly, typename Sink>
+void side_moves(const Position &pos, const PositionBits &pb, Sink &sink) {
+    const PieceCode side = pos.side_to_move;
+    if (side != WHITE && side != BLACK) return;
+    if (!pb.usable) {
+        for (int32_t square = 0; square < 64; ++square) {
+            const Piece *piece = pos.board.squares[file_of(square)][rank_of(square)];
+            if (piece && colour_of(piece->code) == side) piece_moves(piece, sink);
+        }
+        return;
+    }
+    for (Bitboard own = pb.bits.colour[side_index(side)]; own; own &= own - 1) {
+        const int32_t square = lowest_square(own);
+        fast_piece_moves<CapturesOnly>(pos, pb, pos.board.squares[file_of(square)][rank_of(square)],
+                                       square, sink);
     }
 }
 
+} // namespace
+
+MoveList::MoveList(int32_t first, int32_t last) : first_(first), last_(last), owns_(true) {
+    ++live_lists;
+}
+
+MoveList::MoveList(MoveList &&other) noexcept
+    : first_(other.first_), last_(other.last_), owns_(other.owns_) {
+    other.owns_ = false;
+}
+
+MoveList::~MoveList() {
+    if (!owns_) return;
+    --live_lists;
+    // Give the room back when this is the newest list; once no list is left,
+    // whatever was left behind out of order is free again.
+    if (last_ == store_top) store_top = first_;
+    if (live_lists == 0) store_top = 0;
+}
+
+const Move *MoveList::begin() const {
+    return store + first_;
+}
+
+const Move *MoveList::end() const {
+    return store + last_;
+}
+
+void MoveList::push_back(const Move &move) {
+    reserve(1);
+    store[store_top++] = move;
+    last_ = store_top;
+}
+
+MoveList MoveList::open() {
+    return MoveList(store_top, store_top);
+}
+
+MoveList generate_piece_moves(const Piece *piece) {
+    MoveList list = MoveList::open();
+    ListSink sink{list};
+    piece_moves(piece, sink);
+    return list;
+}
+
 MoveList generate_legal_moves(const Position &pos, const Move *preferred) {
-    MoveList list;
-    OrderingSink sink{list, preferred};
-    for (int32_t file = 0; file < 8; ++file)
-        for (int32_t rank = 0; rank < 8; ++rank) {
-            const Piece *piece = pos.board.squares[file][rank];
-            if (piece && colour_of(piece->code) == pos.side_to_move) piece_moves(piece, sink);
-        }
+    PositionBits pb;
+    analyse_position(pos, pb);
+    return generate_legal_moves(pos, pb, preferred);
+}
+
+MoveList generate_legal_moves(const Position &pos, const PositionBits &pb, const Move *preferred) {
+    OrderingSink sink{pos, preferred, order_buffer + MOST_MOVES, order_buffer + MOST_MOVES};
+    side_moves<false>(pos, pb, sink);
+    MoveList list = MoveList::open();
+    for (const Move *move = sink.front; move != sink.back; ++move)
+        list.push_back(*move);
+    return list;
+}
+
+MoveList generate_captures(const Position &pos, const PositionBits &pb) {
+    MoveList list = MoveList::open();
+    AppendSink sink{pos, list, true};
+    side_moves<true>(pos, pb, sink);
+    // The full list puts each capture in front of those generated before it.
+    std::reverse(store + (list.begin() - store), store + (list.end() - store));
+    return list;
+}
+
+MoveList generate_unordered_moves(const Position &pos, const PositionBits &pb) {
+    MoveList list = MoveList::open();
+    AppendSink sink{pos, list, false};
+    side_moves<false>(pos, pb, sink);
     return list;
 }

@@ -23,7 +23,7 @@ bool is_empty(int32_t file, int32_t rank) {
 // move, look at the king, take the move back.
 bool leaves_king_safe(int32_t from_file, int32_t from_rank, int32_t to_file, int32_t to_rank,
                       const Piece *king) {
-    const Move move = build_move(from_file, from_rank, to_file, to_rank, 0);
+    const Move move = build_move(position, from_file, from_rank, to_file, to_rank, 0);
     make_move(position.board, move);
     const bool safe = !is_attacked(king);
     unmake_move(position.board, move);
@@ -58,13 +58,6 @@ struct CountSink {
     int32_t count = 0;
     void operator()(int32_t, int32_t, int32_t, int32_t, PieceCode) { ++count; }
 };
-
-template <void (*Generator)(const Piece *, ListSink &)> MoveList list_of(const Piece *piece) {
-    MoveList list;
-    ListSink sink{list};
-    Generator(piece, sink);
-    return list;
-}
 
 } // namespace
 
@@ -101,28 +94,6 @@ bool is_legal_white_pawn_step(int32_t from_file, int32_t from_rank, int32_t to_f
 bool is_legal_black_pawn_step(int32_t from_file, int32_t from_rank, int32_t to_file,
                               int32_t to_rank) {
     return is_legal_pawn_step(from_file, from_rank, to_file, to_rank, 1, 1, WHITE);
-}
-
-MoveList generate_king_moves(const Piece *piece) {
-    return list_of<king_moves>(piece);
-}
-MoveList generate_queen_moves(const Piece *piece) {
-    return list_of<queen_moves>(piece);
-}
-MoveList generate_rook_moves(const Piece *piece) {
-    return list_of<rook_moves>(piece);
-}
-MoveList generate_bishop_moves(const Piece *piece) {
-    return list_of<bishop_moves>(piece);
-}
-MoveList generate_knight_moves(const Piece *piece) {
-    return list_of<knight_moves>(piece);
-}
-MoveList generate_white_pawn_moves(const Piece *piece) {
-    return list_of<white_pawn_moves>(piece);
-}
-MoveList generate_black_pawn_moves(const Piece *piece) {
-    return list_of<black_pawn_moves>(piece);
 }
 
 int32_t count_piece_moves(const Piece *piece) {

@@ -3,17 +3,10 @@
 #include <cstdint>
 
 #include "board/move.h"
-#include "movegen/move_list.h"
 
-// Each generator lists the legal moves of one piece, in a fixed order, judged
-// against the king of the piece's own colour whoever is to move.
-MoveList generate_king_moves(const Piece *piece);
-MoveList generate_queen_moves(const Piece *piece);
-MoveList generate_rook_moves(const Piece *piece);
-MoveList generate_bishop_moves(const Piece *piece);
-MoveList generate_knight_moves(const Piece *piece);
-MoveList generate_white_pawn_moves(const Piece *piece);
-MoveList generate_black_pawn_moves(const Piece *piece);
+// The played generators: each candidate move is made, the king of the piece's
+// own colour tested, and the move taken back, on the one global position.
+// piece_moves_impl.h holds them; this is what the rest of the engine sees.
 
 // Step tests: whether moving the piece on the from-square to the to-square is legal.
 bool is_legal_step(int32_t from_file, int32_t from_rank, int32_t to_file, int32_t to_rank,
@@ -27,5 +20,5 @@ bool is_legal_white_pawn_step(int32_t from_file, int32_t from_rank, int32_t to_f
 bool is_legal_black_pawn_step(int32_t from_file, int32_t from_rank, int32_t to_file,
                               int32_t to_rank);
 
-// The number of moves the piece's generator would list, without building them.
+// The number of moves the piece's played generator would list, without building them.
 int32_t count_piece_moves(const Piece *piece);

@@ -8,6 +8,7 @@
 
 #include "board/make_move.h"
 #include "movegen/attack.h"
+#include "movegen/move_list.h"
 #include "movegen/piece_moves.h"
 
 namespace movegen_detail {
@@ -47,7 +48,7 @@ void try_castling(const Piece *king, int32_t rook_file, int32_t king_to, int32_t
     const int32_t low = std::min(rook_file, 4) + 1, high = std::max(rook_file, 4);
     for (int32_t f = low; f < high; ++f)
         if (board.squares[f][r]) return;
-    const Move move = build_move(4, r, king_to, r, 0);
+    const Move move = build_move(position, 4, r, king_to, r, 0);
     make_move(board, move);
     const bool accepted = !is_attacked(king) && !is_attacked(board.squares[rook_to][r]);
     unmake_move(board, move);
@@ -117,7 +118,7 @@ template <typename Sink> void black_pawn_moves(const Piece *piece, Sink &sink) {
 struct ListSink {
     MoveList &list;
     void operator()(int32_t ff, int32_t fr, int32_t tf, int32_t tr, PieceCode promotion) {
-        list.push_back(build_move(ff, fr, tf, tr, promotion));
+        list.push_back(build_move(position, ff, fr, tf, tr, promotion));
     }
 };
 

@@ -5,10 +5,11 @@
 #include "platform/platform.h"
 #include "protocol/commands.h"
 #include "protocol/io.h"
+#include "search/bench.h"
 
 namespace {
 
-const char *const HELP_TEXT = R"(Usage: vaskel [--uci | --help | --version]
+const char *const HELP_TEXT = R"(Usage: vaskel [--uci | --help | --version | bench]
        vaskel-uci
 
 Vaskel is a chess engine. A chess program starts it and talks to it in UCI over
@@ -19,6 +20,8 @@ standard input and output; you can also type commands at the console.
   vaskel-uci       moves as e2e4, e7e8q, every "go" limit, a time manager
   --help           this text
   --version        the name and version
+  bench            fixed perfts and searches: nodes, time and speed of each,
+                   then the node total
 
 Try: uci, position startpos moves e2e4, go depth 5, print, quit)";
 
@@ -33,6 +36,10 @@ int run_program(int argc, char **argv, const Dialect &chosen) {
     }
     if (option == "--version") {
         send_line(standard_dialect.id_name);
+        return 0;
+    }
+    if (option == "bench") {
+        run_bench();
         return 0;
     }
     if (option == "--uci") {

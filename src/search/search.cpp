@@ -2,7 +2,6 @@
 
 #include "board/make_move.h"
 #include "eval/evaluate.h"
-#include "movegen/attack.h"
 #include "movegen/move_list.h"
 #include "protocol/poll.h"
 #include "search/control.h"
@@ -34,10 +33,6 @@ void poll_when_due() {
     poll_stop();
 }
 
-bool side_to_move_in_check() {
-    return in_check(position.board, position.side_to_move);
-}
-
 } // namespace
 
 void store_pv(int32_t ply, const Move &move) {
@@ -55,7 +50,9 @@ int32_t alpha_beta(int32_t depth, int32_t alpha, int32_t beta) {
         return quiescence(alpha, beta, QUIESCENCE_EVASIONS);
     }
 
-    const MoveList moves = generate_legal_moves(position, &pv_table.moves[0][ply]);
+    PositionBits pb;
+    analyse_position(position, pb);
+    const MoveList moves = generate_legal_moves(position, pb, &pv_table.moves[0][ply]);
     bool first = true;
     for (const Move &move : moves) {
         poll_when_due();
@@ -78,20 +75,23 @@ int32_t alpha_beta(int32_t depth, int32_t alpha, int32_t beta) {
         if (alpha >= beta) return beta;
     }
     if (!moves.empty()) return alpha;
-    return side_to_move_in_check() ? ply - MATE_SCORE : 0;
+    return side_in_check(position, pb) ? ply - MATE_SCORE : 0;
 }
 
 int32_t quiescence(int32_t alpha, int32_t beta, int32_t evasions_left) {
     count_node();
-    const int32_t static_score = evaluate();
-    if (evasions_left <= 0) return static_score;
-    if (static_score >= beta) return beta;
-    if (static_score > alpha) alpha = static_score;
+    PositionBits pb;
+    analyse_position(position, pb);
+    const Evaluation static_eval = evaluate(position, pb);
+    if (evasions_left <= 0) return static_eval.score;
+    if (static_eval.score >= beta) return beta;
+    if (static_eval.score > alpha) alpha = static_eval.score;
 
-    const MoveList moves = generate_legal_moves(position, nullptr);
-    const bool checked = side_to_move_in_check();
+    // Out of check only captures are searched, so only they are generated.
+    const bool checked = side_in_check(position, pb);
+    const MoveList moves =
+        checked ? generate_legal_moves(position, pb, nullptr) : generate_captures(position, pb);
     for (const Move &move : moves) {
-        if (!move.captured && !checked) continue;
         // A stopped iteration is dropped whole, so its scores no longer matter.
         poll_when_due();
         if (stop_flag) return alpha;
@@ -103,6 +103,6 @@ int32_t quiescence(int32_t alpha, int32_t beta, int32_t evasions_left) {
         unmake_move(position.board, move);
         if (alpha >= beta) return alpha;
     }
-    if (!moves.empty()) return alpha;
+    if (static_eval.moves_to_play > 0) return alpha;
     return checked ? root_depth + evasions_left - MATE_SCORE : 0;
 }

@@ -1,0 +1,85 @@
+#pragma once
+
+// Sets of squares as 64-bit masks, and the attack geometry read from them.
+// Squares are numbered as the board stores them (see Bitboard in board/piece.h).
+
+#include <cstdint>
+
+#include "board/piece.h"
+
+// Counted by halves, quarters and bytes: no call into a helper library on
+// processors built for without a counting instruction.
+inline int32_t popcount(Bitboard b) {
+    b -= (b >> 1) & 0x5555555555555555u;
+    b = (b & 0x3333333333333333u) + ((b >> 2) & 0x3333333333333333u);
+    b = (b + (b >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return static_cast<int32_t>((b * 0x0101010101010101u) >> 56);
+}
+inline int32_t lowest_square(Bitboard b) {
+    return __builtin_ctzll(b);
+}
+inline int32_t highest_square(Bitboard b) {
+    return 63 - __builtin_clzll(b);
+}
+
+// The eight line directions in the order the generators walk them: the four
+// straight lines (file up, file down, rank up, rank down), then the four
+// diagonals (+1,+1), (+1,-1), (-1,+1), (-1,-1) as (file step, rank step).
+constexpr int32_t LINE_DIRECTIONS = 8;
+constexpr int32_t direction_step[LINE_DIRECTIONS] = {8, -8, 1, -1, 9, 7, -7, -9};
+// Steps of positive size reach squares with higher numbers first.
+constexpr bool walks_upward(int32_t direction) {
+    return direction_step[direction] > 0;
+}
+
+struct Geometry {
+    Bitboard ray[LINE_DIRECTIONS][64]; // the squares toward the edge, nearest first
+    Bitboard knight[64];
+    Bitboard king[64];
+    Bitboard pawn_attacks[2][64]; // squares a White [0] or Black [1] pawn attacks
+    Bitboard between[64][64];     // squares strictly between two squares on one line
+    Bitboard straight[64];        // the four straight rays together, on an empty board
+    Bitboard diagonal[64];        // the four diagonal rays together, on an empty board
+};
+
+extern const Geometry geometry;
+
+// The squares a slider on the square reaches along one direction: up to and
+// including the first occupied square.
+inline Bitboard ray_attacks(int32_t direction, int32_t square, Bitboard occupied) {
+    Bitboard attacks = geometry.ray[direction][square];
+    const Bitboard blockers = attacks & occupied;
+    if (blockers) {
+        const int32_t stop =
+            walks_upward(direction) ? lowest_square(blockers) : highest_square(blockers);
+        attacks ^= geometry.ray[direction][stop];
+    }
+    return attacks;
+}
+
+inline Bitboard straight_attacks(int32_t square, Bitboard occupied) {
+    return ray_attacks(0, square, occupied) | ray_attacks(1, square, occupied) |
+           ray_attacks(2, square, occupied) | ray_attacks(3, square, occupied);
+}
+
+inline Bitboard diagonal_attacks(int32_t square, Bitboard occupied) {
+    return ray_attacks(4, square, occupied) | ray_attacks(5, square, occupied) |
+           ray_attacks(6, square, occupied) | ray_attacks(7, square, occupied);
+}
+
+// Whether a piece of the defender's side standing on the square would be
+// attacked by the other side, on the board the masks describe.
+inline bool square_attacked(const BoardBits &bits, int32_t square, int32_t defender,
+                            Bitboard occupied) {
+    const Bitboard enemy = bits.colour[1 - defender];
+    if (geometry.knight[square] & enemy & bits.type[KNIGHT]) return true;
+    if (geometry.pawn_attacks[defender][square] & enemy & bits.type[PAWN]) return true;
+    if (geometry.king[square] & enemy & bits.type[KING]) return true;
+    // Sliders are looked at only when one stands on a line through the square.
+    const Bitboard straight =
+        enemy & (bits.type[ROOK] | bits.type[QUEEN]) & geometry.straight[square];
+    if (straight && (straight_attacks(square, occupied) & straight)) return true;
+    const Bitboard diagonal =
+        enemy & (bits.type[BISHOP] | bits.type[QUEEN]) & geometry.diagonal[square];
+    return diagonal && (diagonal_attacks(square, occupied) & diagonal);
+}

@@ -1,0 +1,170 @@
+#include "movegen/mobility.h"
+
+#include "movegen/fast_moves.h"
+
+using namespace movegen_detail;
+
+namespace {
+
+constexpr Bitboard FIRST_FILE = 0xff;               // file a
+constexpr Bitboard LAST_FILE = FIRST_FILE << 56;    // file h
+constexpr Bitboard RANK_ZERO = 0x0101010101010101u; // rank index 0: the eighth rank
+constexpr Bitboard rank_mask(int32_t rank) {
+    return RANK_ZERO << rank;
+}
+
+struct CountSink {
+    int32_t count = 0;
+    void operator()(int32_t, int32_t, int32_t, int32_t, PieceCode) { ++count; }
+};
+
+// Moves onto the squares, each arrival on the last rank counting as four promotions.
+int32_t pawn_arrivals(Bitboard targets, Bitboard last_rank) {
+    return popcount(targets) + 3 * popcount(targets & last_rank);
+}
+
+// The pawns' moves counted by whole-board shifts; only for pawns that are not
+// pinned and cannot reach the en-passant target, whose king is not missing from
+// its square.
+int32_t bulk_pawn_moves(const PositionBits &pb, const SideRules &rules, Bitboard pawns) {
+    const Bitboard empty = ~pb.bits.occupied, enemy = pb.bits.colour[1 - rules.side];
+    const Bitboard allowed = rules.evasions;
+    if (rules.side == 0) {
+        // White moves toward rank index 0: one step down in square number.
+        const Bitboard movers = pawns & ~rank_mask(0), last = rank_mask(0);
+        const Bitboard single = (movers >> 1) & empty;
+        const Bitboard twice = ((single & rank_mask(5)) >> 1) & empty;
+        const Bitboard lower = ((movers & ~FIRST_FILE) >> 9) & enemy;
+        const Bitboard higher = ((movers & ~LAST_FILE) << 7) & enemy;
+        return pawn_arrivals(single & allowed, last) + popcount(twice & allowed) +
+               pawn_arrivals(lower & allowed, last) + pawn_arrivals(higher & allowed, last);
+    }
+    const Bitboard movers = pawns & ~rank_mask(7), last = rank_mask(7);
+    const Bitboard single = (movers << 1) & empty;
+    const Bitboard twice = ((single & rank_mask(2)) << 1) & empty;
+    const Bitboard lower = ((movers & ~FIRST_FILE) >> 7) & enemy;
+    const Bitboard higher = ((movers & ~LAST_FILE) << 9) & enemy;
+    return pawn_arrivals(single & allowed, last) + popcount(twice & allowed) +
+           pawn_arrivals(lower & allowed, last) + pawn_arrivals(higher & allowed, last);
+}
+
+// The squares next to the en-passant target and two ranks off it on its file:
+// every pawn that could step onto the target stands there.
+Bitboard en_passant_zone(const PositionBits &pb) {
+    if (pb.ep_square < 0 || (pb.bits.occupied & bit(pb.ep_square))) return 0;
+    Bitboard zone = geometry.king[pb.ep_square];
+    const int32_t r = rank_of(pb.ep_square);
+    if (r >= 2) zone |= bit(pb.ep_square - 2);
+    if (r <= 5) zone |= bit(pb.ep_square + 2);
+    return zone;
+}
+
+// The squares each knight, bishop, rook and queen of one side reaches, a queen
+// once along the straight lines and once along the diagonals; and every
+// square the side attacks.
+struct SideAttacks {
+    int32_t pieces = 0;
+    int8_t square[128];
+    Bitboard reach[128];
+    Bitboard all = 0;
+};
+
+void add_reach(SideAttacks &out, int32_t square, Bitboard reach) {
+    out.square[out.pieces] = static_cast<int8_t>(square);
+    out.reach[out.pieces++] = reach;
+    out.all |= reach;
+}
+
+void find_attacks(const BoardBits &bits, int32_t side, SideAttacks &out) {
+    const Bitboard own = bits.colour[side], occupied = bits.occupied;
+    for (Bitboard b = own & bits.type[KNIGHT]; b; b &= b - 1)
+        add_reach(out, lowest_square(b), geometry.knight[lowest_square(b)]);
+    for (Bitboard b = own & (bits.type[BISHOP] | bits.type[QUEEN]); b; b &= b - 1)
+        add_reach(out, lowest_square(b), diagonal_attacks(lowest_square(b), occupied));
+    for (Bitboard b = own & (bits.type[ROOK] | bits.type[QUEEN]); b; b &= b - 1)
+        add_reach(out, lowest_square(b), straight_attacks(lowest_square(b), occupied));
+    for (Bitboard b = own & bits.type[KING]; b; b &= b - 1)
+        out.all |= geometry.king[lowest_square(b)];
+    const Bitboard pawns = own & bits.type[PAWN];
+    if (side == 0)
+        out.all |= ((pawns & ~FIRST_FILE & ~rank_mask(0)) >> 9) |
+                   ((pawns & ~LAST_FILE & ~rank_mask(0)) << 7);
+    else
+        out.all |= ((pawns & ~FIRST_FILE & ~rank_mask(7)) >> 7) |
+                   ((pawns & ~LAST_FILE & ~rank_mask(7)) << 9);
+}
+
+// The side's legal moves by the masks. Without the other side's attacks, each
+// step of the king is tested on its own.
+int32_t count_by_masks(const Position &pos, const PositionBits &pb, const SideRules &rules,
+                       const SideAttacks &own_attacks, const SideAttacks *enemy_attacks) {
+    const BoardBits &bits = pb.bits;
+    const Bitboard free = ~bits.colour[rules.side];
+    const bool masked = rules.kind == SideRules::MASKS;
+    auto allowed = [&](int32_t square) {
+        return masked ? allowed_targets(rules, square) : ~Bitboard{0};
+    };
+    int32_t count = 0;
+    for (int32_t i = 0; i < own_attacks.pieces; ++i)
+        count += popcount(own_attacks.reach[i] & free & allowed(own_attacks.square[i]));
+    for (Bitboard b = bits.colour[rules.side] & bits.type[KING]; b; b &= b - 1) {
+        const int32_t s = lowest_square(b);
+        const Bitboard steps = geometry.king[s] & free;
+        if (!masked || s != rules.king_square) {
+            count += popcount(steps & allowed(s));
+        } else if (enemy_attacks) {
+            count += popcount(steps & ~enemy_attacks->all & ~rules.behind_king);
+        } else {
+            for (Bitboard t = steps; t; t &= t - 1)
+                if (king_step_is_safe(pb, rules, lowest_square(t))) ++count;
+        }
+        const Piece *king = pos.board.squares[file_of(s)][rank_of(s)];
+        if (king->moved == 0) {
+            CountSink sink;
+            castling_moves(pos, pb, king, s, sink);
+            count += sink.count;
+        }
+    }
+    const Bitboard pawns = bits.colour[rules.side] & bits.type[PAWN];
+    const Bitboard one_by_one = pawns & (rules.pinned | en_passant_zone(pb));
+    count += bulk_pawn_moves(pb, rules, pawns & ~one_by_one);
+    for (Bitboard b = one_by_one; b; b &= b - 1) {
+        CountSink sink;
+        pawn_moves_masked<false>(pb, rules, lowest_square(b), sink);
+        count += sink.count;
+    }
+    return count;
+}
+
+// One side's moves played one by one, for a king pointer the masks cannot follow.
+int32_t count_played(const Position &pos, int32_t side) {
+    const PieceCode colour = side == 0 ? WHITE : BLACK;
+    int32_t count = 0;
+    for (int32_t square = 0; square < 64; ++square) {
+        const Piece *piece = pos.board.squares[file_of(square)][rank_of(square)];
+        if (piece && colour_of(piece->code) == colour) count += count_piece_moves(piece);
+    }
+    return count;
+}
+
+} // namespace
+
+int32_t count_side_moves(const Position &pos, const PositionBits &pb, int32_t side) {
+    if (pb.rules[side].kind == SideRules::PLAYED) return count_played(pos, side);
+    SideAttacks attacks;
+    find_attacks(pb.bits, side, attacks);
+    return count_by_masks(pos, pb, pb.rules[side], attacks, nullptr);
+}
+
+void count_both_sides(const Position &pos, const PositionBits &pb, int32_t counts[2]) {
+    SideAttacks attacks[2];
+    if (pb.usable) {
+        find_attacks(pb.bits, 0, attacks[0]);
+        find_attacks(pb.bits, 1, attacks[1]);
+    }
+    for (int32_t side = 0; side < 2; ++side)
+        counts[side] =
+            pb.rules[side].kind == SideRules::PLAYED
+                ? count_played(pos, side)
+                : count_by_masks(pos, pb, pb.rules[side], attacks[side], &attacks[1 - side]);
+}

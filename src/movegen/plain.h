@@ -1,0 +1,25 @@
+#pragma once
+
+// The engine's plain move generation, kept as the yardstick for the fast one:
+// every candidate move is made, the own king tested and the move taken back,
+// lists are joined piece by piece, and the evaluation runs every piece's
+// generator. All of it works on the one global position and leaves it as it was.
+//
+// The fast counterparts, which must give the very same answers:
+//   plain_legal_moves  - generate_legal_moves (movegen/move_list.h)
+//   plain_piece_moves  - generate_piece_moves (movegen/move_list.h)
+//   plain_side_moves   - count_side_moves (movegen/mobility.h)
+//   plain_evaluate     - evaluate (eval/evaluate.h)
+//   plain_perft        - perft (movegen/perft.h)
+
+#include <cstdint>
+#include <vector>
+
+#include "board/move.h"
+
+std::vector<Move> plain_legal_moves(const Move *preferred);
+std::vector<Move> plain_piece_moves(const Piece *piece);
+// side: 0 White, 1 Black.
+int32_t plain_side_moves(int32_t side);
+int32_t plain_evaluate();
+uint64_t plain_perft(int32_t depth);

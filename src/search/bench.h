@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The fixed jobs of "vaskel bench": perft counts and depth-limited searches from
+// set positions. Their node total changes whenever what the engine visits changes.
+struct BenchResult {
+    std::string job;
+    uint64_t nodes;
+    uint32_t ms;
+};
+
+// Runs every job; the searches' own output is not shown.
+std::vector<BenchResult> run_bench_jobs();
+
+// Runs the jobs and writes one line per job with its nodes, milliseconds and
+// nodes per second, then the node total.
+void run_bench();

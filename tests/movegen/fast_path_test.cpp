@@ -1,0 +1,227 @@
+// The fast move generation, mobility count, evaluation and perft against the
+// plain played path, on positions from random legal games and on random odd
+// set-ups: stray en-passant targets, missing and extra kings, castling letters
+// on odd pieces, pawns on the back ranks, kings left in check. The generator is
+// seeded, so a failure names a position that can be replayed.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/fen.h"
+#include "board/make_move.h"
+#include "eval/evaluate.h"
+#include "movegen/attack.h"
+#include "movegen/mobility.h"
+#include "movegen/move_list.h"
+#include "movegen/perft.h"
+#include "movegen/plain.h"
+#include "support/session.h"
+
+namespace {
+
+bool same_move(const Move &a, const Move &b) {
+    return a.from_file == b.from_file && a.from_rank == b.from_rank && a.to_file == b.to_file &&
+           a.to_rank == b.to_rank && a.captured == b.captured && a.prev_moved == b.prev_moved &&
+           a.is_promotion == b.is_promotion && a.is_en_passant == b.is_en_passant &&
+           a.prev_ep_file == b.prev_ep_file && a.prev_ep_rank == b.prev_ep_rank &&
+           a.promotion == b.promotion;
+}
+
+std::string texts(const std::vector<Move> &moves) {
+    std::string out;
+    for (const Move &move : moves)
+        out += move_to_text(move) + (move.captured ? "x " : " ");
+    return out;
+}
+
+std::vector<Move> copy_of(const MoveList &list) {
+    return {list.begin(), list.end()};
+}
+
+bool same_moves(const std::vector<Move> &a, const std::vector<Move> &b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!same_move(a[i], b[i])) return false;
+    return true;
+}
+
+// Compares everything the search and perft ask of the current position; the
+// first difference is returned as text, nothing when both paths agree.
+std::string compare_here(std::mt19937 &rng) {
+    std::ostringstream out;
+    const std::vector<Move> plain = plain_legal_moves(nullptr);
+    // A preferred move as the search holds it: one of the legal moves, or none.
+    const Move *preferred =
+        plain.empty() || rng() % 4 == 0 ? nullptr : &plain[rng() % plain.size()];
+    const std::vector<Move> expected = plain_legal_moves(preferred);
+    const std::vector<Move> fast = copy_of(generate_legal_moves(position, preferred));
+    if (!same_moves(fast, expected))
+        out << "move lists differ\n  plain: " << texts(expected) << "\n  fast:  " << texts(fast)
+            << "\n";
+
+    PositionBits pb;
+    analyse_position(position, pb);
+    std::vector<Move> expected_captures;
+    for (const Move &move : plain)
+        if (move.captured) expected_captures.push_back(move);
+    const std::vector<Move> fast_captures = copy_of(generate_captures(position, pb));
+    if (!same_moves(fast_captures, expected_captures))
+        out << "captures differ\n  plain: " << texts(expected_captures)
+            << "\n  fast:  " << texts(fast_captures) << "\n";
+
+    for (int32_t side = 0; side < 2; ++side)
+        if (count_side_moves(position, pb, side) != plain_side_moves(side))
+            out << "mobility of side " << side << ": plain " << plain_side_moves(side) << ", fast "
+                << count_side_moves(position, pb, side) << "\n";
+    if (evaluate() != plain_evaluate())
+        out << "evaluate: plain " << plain_evaluate() << ", fast " << evaluate() << "\n";
+    const Evaluation both = evaluate(position, pb);
+    if (both.moves_to_play != static_cast<int32_t>(plain.size()))
+        out << "moves to play: " << both.moves_to_play << " of " << plain.size() << "\n";
+    if (side_in_check(position, pb) != in_check(position.board, position.side_to_move))
+        out << "check differs\n";
+    for (int32_t depth = 1; depth <= 2; ++depth)
+        if (perft(depth) != plain_perft(depth))
+            out << "perft " << depth << ": plain " << plain_perft(depth) << ", fast "
+                << perft(depth) << "\n";
+    return out.str();
+}
+
+// Plays random legal moves from the current position, comparing at every ply.
+// With kings_first, a move that takes a king is played whenever there is one:
+// the king's record then names a square that another piece holds.
+void play_out(std::mt19937 &rng, const std::string &start, int plies, int &compared,
+              bool kings_first = false) {
+    for (int ply = 0; ply < plies; ++ply) {
+        const std::string found = compare_here(rng);
+        ++compared;
+        ASSERT_EQ(found, "") << "from " << start << " after " << ply << " random plies\n"
+                             << board_to_text(position.board) << "side " << position.side_to_move
+                             << " ep " << position.ep_file << "," << position.ep_rank;
+        const std::vector<Move> moves = plain_legal_moves(nullptr);
+        if (moves.empty()) return;
+        const Move *chosen = &moves[rng() % moves.size()];
+        for (const Move &move : moves)
+            if (kings_first && move.captured && type_of(move.captured->code) == KING)
+                chosen = &move;
+        make_move(position.board, *chosen);
+    }
+}
+
+// Any mix of pieces on any squares, with odd castling letters and en-passant
+// targets, so that every rule the masks must follow meets its odd cases.
+std::string odd_fen(std::mt19937 &rng) {
+    char board[8][8];
+    for (auto &rank : board)
+        for (char &square : rank)
+            square = '.';
+    const char common[] = "PPPPpppNnBbRrQq";
+    const int pieces = 2 + static_cast<int>(rng() % 20);
+    for (int i = 0; i < pieces; ++i)
+        board[rng() % 8][rng() % 8] = common[rng() % (sizeof common - 1)];
+    // Usually one king each; sometimes none, sometimes two.
+    for (char king : {'K', 'k'}) {
+        const int count = rng() % 8 == 0 ? 0 : rng() % 8 == 0 ? 2 : 1;
+        for (int i = 0; i < count; ++i)
+            board[rng() % 8][rng() % 8] = king;
+    }
+    // Often set up the castling corners, whatever the letters will say.
+    if (rng() % 2) {
+        board[7][4] = rng() % 4 ? 'K' : 'k';
+        board[7][0] = rng() % 4 ? 'R' : 'r';
+        board[7][7] = rng() % 4 ? 'R' : 'q';
+    }
+    if (rng() % 2) {
+        board[0][4] = rng() % 4 ? 'k' : 'K';
+        board[0][0] = rng() % 4 ? 'r' : 'R';
+        board[0][7] = rng() % 4 ? 'r' : 'n';
+    }
+    std::string fen;
+    for (int rank = 0; rank < 8; ++rank) {
+        for (int file = 0; file < 8; ++file)
+            fen += board[rank][file] == '.' ? '1' : board[rank][file];
+        if (rank < 7) fen += '/';
+    }
+    fen += rng() % 2 ? " w " : " b ";
+    std::string castling;
+    for (char letter : {'K', 'Q', 'k', 'q'})
+        if (rng() % 2) castling += letter;
+    fen += castling.empty() ? "-" : castling;
+    if (rng() % 2) {
+        fen += " -";
+    } else {
+        // Mostly the ranks a double step passes, sometimes any square.
+        const char rank = rng() % 3 ? "36"[rng() % 2] : static_cast<char>('1' + rng() % 8);
+        fen += std::string(" ") + static_cast<char>('a' + rng() % 8) + rank;
+    }
+    return fen + " 0 1";
+}
+
+} // namespace
+
+TEST(FastPath, AgreesWithThePlayedPathAlongRandomGames) {
+    reset_engine_state();
+    const char *const starts[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+        "4k3/p1p1p1p1/8/1P1P1P1P/1p1p1p1p/8/P1P1P1P1/4K3 w - - 0 1",
+    };
+    std::mt19937 rng(7051);
+    int compared = 0;
+    for (const char *start : starts)
+        for (int game = 0; game < 8; ++game) {
+            load_fen(start);
+            play_out(rng, start, 60, compared);
+            if (HasFatalFailure()) return;
+        }
+    EXPECT_GE(compared, 2000);
+}
+
+TEST(FastPath, AgreesWithThePlayedPathOnOddSetUps) {
+    reset_engine_state();
+    std::mt19937 rng(90210);
+    int compared = 0;
+    for (int i = 0; i < 1500; ++i) {
+        const std::string fen = odd_fen(rng);
+        load_fen(fen);
+        play_out(rng, fen, 4, compared);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GE(compared, 3000);
+}
+
+TEST(FastPath, AgreesWithThePlayedPathAfterAKingIsTaken) {
+    reset_engine_state();
+    std::mt19937 rng(1234);
+    int compared = 0, taken = 0;
+    for (int i = 0; i < 400; ++i) {
+        const std::string fen = odd_fen(rng);
+        load_fen(fen);
+        // Only set-ups where the side to move can take a king.
+        bool can_take = false;
+        for (const Move &move : plain_legal_moves(nullptr))
+            can_take = can_take || (move.captured && type_of(move.captured->code) == KING);
+        if (!can_take) continue;
+        ++taken;
+        play_out(rng, fen, 10, compared, true);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GE(taken, 50);
+}
+
+TEST(FastPath, PerftToDepthThreeAgreesOnOddSetUps) {
+    reset_engine_state();
+    std::mt19937 rng(4711);
+    for (int i = 0; i < 150; ++i) {
+        const std::string fen = odd_fen(rng);
+        load_fen(fen);
+        ASSERT_EQ(perft(3), plain_perft(3)) << fen;
+    }
+}

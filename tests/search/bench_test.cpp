@@ -1,0 +1,16 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "search/bench.h"
+#include "support/session.h"
+
+// The bench's node total is the signature of what perft and the search visit:
+// any change to move generation, order, evaluation or pruning moves it.
+TEST(Bench, NodeTotalIsTheEnginesSignature) {
+    reset_engine_state();
+    uint64_t total = 0;
+    for (const BenchResult &r : run_bench_jobs())
+        total += r.nodes;
+    EXPECT_EQ(total, 11576746u);
+}
