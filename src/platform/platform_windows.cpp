@@ -95,15 +95,15 @@ uint32_t clock_ms() {
 }
 
 int32_t input_waiting(int fd) {
-    InputCheck &input = check_for(handle_of(fd));
-    if (!input.is_pipe) return console_waiting(input);
-    return static_cast<int32_t>(std::min<int64_t>(pipe_pending(input.handle).bytes, INT32_MAX));
+    InputCheck &state = check_for(handle_of(fd));
+    if (!state.is_pipe) return console_waiting(state);
+    return static_cast<int32_t>(std::min<int64_t>(pipe_pending(state.handle).bytes, INT32_MAX));
 }
 
 bool input_ready(int fd) {
-    InputCheck &input = check_for(handle_of(fd));
-    if (!input.is_pipe) return console_waiting(input) > 0;
-    const Pending pending = pipe_pending(input.handle);
+    InputCheck &state = check_for(handle_of(fd));
+    if (!state.is_pipe) return console_waiting(state) > 0;
+    const Pending pending = pipe_pending(state.handle);
     return pending.bytes > 0 || pending.ended;
 }
 

@@ -69,12 +69,15 @@ TEST_F(ConsoleInput, WaitsOnlyForACompleteLineAndReadsItPieceByPiece) {
     ASSERT_TRUE(GetConsoleMode(handle_, &mode));
     EXPECT_EQ(mode & (ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT), 0u);
 
-    INPUT_RECORD release = {};
-    release.EventType = KEY_EVENT;
-    release.Event.KeyEvent.uChar.AsciiChar = '\r';
+    INPUT_RECORD enter = {};
+    enter.EventType = KEY_EVENT;
+    enter.Event.KeyEvent.bKeyDown = TRUE;
+    enter.Event.KeyEvent.wRepeatCount = 1;
+    enter.Event.KeyEvent.wVirtualKeyCode = VK_RETURN;
+    enter.Event.KeyEvent.uChar.AsciiChar = '\r';
     DWORD written = 0;
-    ASSERT_TRUE(WriteConsoleInputA(handle_, &release, 1, &written));
-    EXPECT_EQ(input_waiting(fd_), 0); // a single event is nothing
+    ASSERT_TRUE(WriteConsoleInputA(handle_, &enter, 1, &written));
+    EXPECT_EQ(input_waiting(fd_), 0); // a single event counts as nothing, even Enter
     FlushConsoleInputBuffer(handle_);
 
     type("s"); // a press and a release: two events, but no line yet

@@ -22,6 +22,8 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv) {
     pid_ = fork();
     if (pid_ < 0) throw std::runtime_error("fork failed");
     if (pid_ == 0) {
+        // The program starts as a chess interface would start it, not ignoring SIGPIPE.
+        std::signal(SIGPIPE, SIG_DFL);
         dup2(in_pipe[0], 0);
         dup2(out_pipe[1], 1);
         close(in_pipe[0]);
