@@ -22,3 +22,11 @@ bench: build
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Fuzzing with libFuzzer (clang): both targets, FUZZ_SECONDS each.
+FUZZ_SECONDS ?= 60
+
+.PHONY: fuzz
+
+fuzz:
+	JOBS=$(JOBS) fuzz/run $(FUZZ_SECONDS)
