@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the command loop, in-process, through a pipe, and checks
-// the board after every command. Each input is a script of command lines.
+// the board after every command. Each input is a script of command lines, with an
+// optional first line "#..." of text that arrives while a search runs.
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "board/text_stream.h"
@@ -33,9 +34,15 @@ constexpr int MAX_PERFTS = 8;
 // A command still running after this long is sent "stop", as a GUI would. Only
 // a search heeds it; it bounds every search, whatever its limits say.
 constexpr auto STOP_AFTER = std::chrono::milliseconds(30);
-// The whole script goes into the pipe before the engine reads, so the command loop
-// reads it all ahead and the search's poll only ever sees the watchdog's "stop".
+// The script goes into the pipe before the engine reads, so the command loop reads
+// it all ahead. The search's poll sees only what arrives during a search: the
+// input's search text, written this long after the search starts, and "stop".
+constexpr auto SEARCH_TEXT_AFTER = std::chrono::milliseconds(5);
 constexpr int PIPE_SIZE = 1 << 20;
+// The poll takes one word per 1024 nodes, a second apart under the sanitizers:
+// the search text keeps only a few words, and words of a few hundred bytes.
+constexpr int SEARCH_TEXT_WORDS = 2;
+constexpr size_t SEARCH_TEXT_BYTES = 512;
 
 std::string first_word(const std::string &line) {
     TextStream in(line);
@@ -54,6 +61,29 @@ std::vector<std::string> split_lines(const std::string &text) {
     }
     if (start < text.size()) lines.push_back(text.substr(start));
     return lines;
+}
+
+// Text that arrives during a search. Whatever of it the poll leaves is read by the
+// command loop once the script has run, so no word of it may be a command: each
+// word but "stop" gets a '~' in front. It ends with a line end, so that the
+// next text sent starts a line of its own.
+std::string search_text(const std::string &raw) {
+    std::string text;
+    int words = 0;
+    for (size_t i = 0; i < raw.size() && text.size() < SEARCH_TEXT_BYTES;) {
+        if (is_blank(raw[i])) {
+            text += raw[i++];
+            continue;
+        }
+        if (words++ == SEARCH_TEXT_WORDS) break;
+        size_t end = i;
+        while (end < raw.size() && !is_blank(raw[end]))
+            ++end;
+        const std::string word = raw.substr(i, end - i);
+        text += word == "stop" ? word : '~' + word;
+        i = end;
+    }
+    return text.substr(0, SEARCH_TEXT_BYTES) + '\n';
 }
 
 // Bounds the work of one line; counts the searches and perfts seen so far.
@@ -76,11 +106,14 @@ std::string capped(const std::string &line, Caps &caps) {
     return line;
 }
 
-// Writes "stop" into the pipe once a command has run longer than STOP_AFTER.
-class Watchdog {
+// Plays the GUI's part while a command runs: a search is sent the input's search
+// text shortly after it starts, and every command still running after STOP_AFTER
+// is sent "stop".
+class Gui {
   public:
-    explicit Watchdog(int fd) : fd_(fd), thread_([this] { watch(); }) {}
-    ~Watchdog() {
+    Gui(int fd, std::string search_text)
+        : fd_(fd), search_text_(std::move(search_text)), thread_([this] { watch(); }) {}
+    ~Gui() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             finished_ = true;
@@ -89,9 +122,10 @@ class Watchdog {
         wake_.notify_one();
         thread_.join();
     }
-    void command_started() {
+    void command_started(bool search) {
         std::lock_guard<std::mutex> lock(mutex_);
         ++command_;
+        search_ = search;
         started_ = std::chrono::steady_clock::now();
         wake_.notify_one();
     }
@@ -110,28 +144,36 @@ class Watchdog {
         if (fd_ >= 0) close(fd_);
         fd_ = -1;
     }
+    void send_locked(const std::string &text) {
+        if (fd_ >= 0 && write(fd_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            std::abort();
+    }
     void watch() {
         std::unique_lock<std::mutex> lock(mutex_);
-        uint64_t stopped = 0;
+        uint64_t served = 0;
         while (!finished_) {
             // An odd number means a command is running.
-            if (command_ % 2 == 1 && command_ != stopped && fd_ >= 0) {
-                const uint64_t command = command_;
-                if (wake_.wait_until(lock, started_ + STOP_AFTER,
-                                     [&] { return finished_ || command_ != command; }))
-                    continue;
-                if (fd_ >= 0 && write(fd_, "stop\n", 5) != 5) std::abort();
-                stopped = command;
-            } else {
+            if (command_ % 2 == 0 || command_ == served) {
                 wake_.wait(lock);
+                continue;
             }
+            const uint64_t command = served = command_;
+            const auto ended = [&] { return finished_ || command_ != command; };
+            if (search_ && !search_text_.empty()) {
+                if (wake_.wait_until(lock, started_ + SEARCH_TEXT_AFTER, ended)) continue;
+                send_locked(search_text_);
+            }
+            if (wake_.wait_until(lock, started_ + STOP_AFTER, ended)) continue;
+            send_locked("stop\n");
         }
     }
 
     std::mutex mutex_;
     std::condition_variable wake_;
     int fd_;
+    const std::string search_text_;
     uint64_t command_ = 0;
+    bool search_ = false;
     std::chrono::steady_clock::time_point started_;
     bool finished_ = false;
     std::thread thread_;
@@ -180,6 +222,12 @@ void check_command(const std::string &line, const BoardState &before,
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     reset_engine_state();
     std::vector<std::string> lines = split_lines(std::string(data, data + size));
+    // A first line starting with '#' holds the search text instead of a command.
+    std::string search_input;
+    if (!lines.empty() && !lines[0].empty() && lines[0][0] == '#') {
+        search_input = search_text(lines[0].substr(1));
+        lines.erase(lines.begin());
+    }
     std::string script;
     Caps caps;
     for (std::string &line : lines) {
@@ -202,25 +250,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     set_input_fd(fds[0]);
     set_output_sink([&output](const std::string &line) { output.push_back(line); });
     {
-        Watchdog watchdog(fds[1]);
+        Gui gui(fds[1], search_input);
         Expectation expect;
         bool running = true;
         for (size_t i = 0; running && i < lines.size(); ++i) {
             const BoardState before = snapshot();
             output.clear();
-            watchdog.command_started();
+            gui.command_started(first_word(lines[i]) == "go");
             running = handle_command();
-            watchdog.command_ended();
+            gui.command_ended();
             check_command(lines[i], before, output, expect);
         }
-        // What is left is what the watchdog wrote: "stop" lines, or their line ends.
-        watchdog.close_pipe();
+        // What is left is what arrived during the commands, less what the poll took:
+        // search text, "stop" and line ends, none of which names a command.
+        gui.close_pipe();
         while (running) {
             const BoardState before = snapshot();
             running = handle_command();
-            require_sound_board("the watchdog's input");
+            require_sound_board("input sent during a command");
             const std::string diff = differences(before, snapshot());
-            if (!diff.empty()) fail("stop", "the position changed:\n" + diff);
+            if (!diff.empty())
+                fail("input sent during a command", "the position changed:\n" + diff);
         }
     }
     set_output_sink(nullptr);
