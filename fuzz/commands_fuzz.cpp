@@ -86,7 +86,8 @@ std::string search_text(const std::string &raw) {
     return text.substr(0, SEARCH_TEXT_BYTES) + '\n';
 }
 
-// Bounds the work of one line; counts the searches and perfts seen so far.
+// Bounds the work of one line and keeps its effect on the board plain; counts the
+// searches and perfts seen so far.
 struct Caps {
     int searches = 0;
     int perfts = 0;
@@ -94,6 +95,9 @@ struct Caps {
 
 std::string capped(const std::string &line, Caps &caps) {
     const std::string command = first_word(line);
+    // A search may take the word "stop" from a line sent with its "go" line, leaving
+    // the rest of the line to the command loop: nothing may follow the word.
+    if (command == "stop") return line.substr(0, line.find("stop") + 4);
     if (command == "go" && ++caps.searches > MAX_SEARCHES) return "go depth 0";
     if (command != "perfit") return line;
     const int32_t cap = ++caps.perfts > MAX_PERFTS ? 0 : MAX_PERFT_DEPTH;
