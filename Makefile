@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all build run test bench install clean windows windows-test
+.PHONY: all build run test bench install clean fuzz windows windows-test
 
 all: build
 
@@ -34,6 +34,12 @@ install:
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Fuzzing with libFuzzer (clang): both targets, FUZZ_SECONDS each.
+FUZZ_SECONDS ?= 60
+
+fuzz:
+	JOBS=$(JOBS) fuzz/run $(FUZZ_SECONDS)
 
 # --- Windows -------------------------------------------------------------------
 # Static cross builds with mingw-w64: x86-64 into build-win64, 32-bit x86 into

@@ -1,0 +1,97 @@
+// Sets up a FEN from the first line of the input, then walks a line of moves the
+// remaining bytes choose. Every move tried is made and unmade, and the position
+// must come back exactly as it was.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+
+#include "board/fen.h"
+#include "board/make_move.h"
+#include "board/text_stream.h"
+#include "board_check.h"
+#include "movegen/move_list.h"
+#include "protocol/commands.h"
+#include "support/board_state.h"
+#include "support/session.h"
+
+namespace {
+
+// Step bytes from here on make a move by hand, as "mm" does, from the next two bytes.
+constexpr uint8_t HAND_MOVE = 0xC0;
+// The fifth character of a hand-made move; '\0' leaves it out.
+constexpr char PROMOTION_TEXT[] = {'\0', 'q', 'r', 'b', 'n', 'Q', 'R', 'B',
+                                   'N',  'k', 'K', 'p', 'x', '1', ' ', '-'};
+
+// "what" names the step that should have left the position as it was.
+void require_same(const BoardState &before, const std::string &what) {
+    const std::string diff = differences(before, snapshot());
+    if (diff.empty()) return;
+    std::fprintf(stderr, "%s changed the position:\n%s", what.c_str(), diff.c_str());
+    std::abort();
+}
+
+void try_each_move(const MoveList &legal) {
+    for (const Move &move : legal) {
+        const BoardState before = snapshot();
+        make_move(position.board, move);
+        require_sound_board("make_move");
+        unmake_move(position.board, move);
+        require_same(before, "making and unmaking " + move_to_text(move));
+    }
+}
+
+std::string hand_move_text(uint8_t from, uint8_t to) {
+    std::string text{char('a' + (from & 7)), char('1' + ((from >> 3) & 7)), char('a' + (to & 7)),
+                     char('1' + ((to >> 3) & 7))};
+    const char promotion = PROMOTION_TEXT[(from >> 6) * 4 + (to >> 6)];
+    if (promotion) text += promotion;
+    return text;
+}
+
+// Plays the move as "mm" would; an odd step byte keeps it on the board, an even one
+// takes it back with "um" and expects the position as it was. A refused move is
+// not taken back: "um" would take back an earlier one that was kept.
+void hand_move(uint8_t step, uint8_t from, uint8_t to) {
+    const std::string text = hand_move_text(from, to);
+    const BoardState before = snapshot();
+    TextStream in(text);
+    cmd_make_move(in);
+    require_sound_board("mm");
+    if (step & 1 || differences(before, snapshot()).empty()) return;
+    cmd_unmake_move();
+    require_same(before, "mm and um of " + text);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    const std::string input(data, data + size);
+    const size_t line_end = std::min(input.find('\n'), input.size());
+    reset_engine_state();
+    load_fen(input.substr(0, line_end));
+    require_sound_board("load_fen");
+
+    for (size_t i = line_end + 1; i < input.size(); ++i) {
+        const uint8_t step = static_cast<uint8_t>(input[i]);
+        // Every position the walk reaches has its plain legal moves generated here:
+        // the point to compare any other move generator with them.
+        const BoardState before = snapshot();
+        const MoveList legal = generate_legal_moves(position, nullptr);
+        require_same(before, "generating the legal moves");
+        try_each_move(legal);
+        if (step >= HAND_MOVE) {
+            if (i + 2 >= input.size()) break;
+            hand_move(step, static_cast<uint8_t>(input[i + 1]), static_cast<uint8_t>(input[i + 2]));
+            i += 2;
+        } else if (!legal.empty()) {
+            auto move = legal.begin();
+            std::advance(move, step % legal.size());
+            make_move(position.board, *move);
+            require_sound_board("make_move");
+        }
+    }
+    return 0;
+}
