@@ -44,15 +44,14 @@ bool pull(size_t size) {
     return got > 0;
 }
 
-// Reads ahead what the operating system already holds, up to the limit behind
-// the line that ends at line_end.
+// Reads ahead what the operating system already holds, until the limit is passed
+// behind the line that ends at line_end. Whole chunks keep the reads few while
+// short lines are used up one by one.
 void read_ahead(size_t line_end) {
-    for (;;) {
-        const size_t ahead = input.buffer.size() - line_end;
-        if (ahead >= READ_AHEAD_LIMIT) return;
+    while (input.buffer.size() - line_end < READ_AHEAD_LIMIT) {
         const int32_t waiting = input_waiting(input.fd);
         if (waiting <= 0) return;
-        pull(std::min({CHUNK, READ_AHEAD_LIMIT - ahead, static_cast<size_t>(waiting)}));
+        pull(std::min(CHUNK, static_cast<size_t>(waiting)));
     }
 }
 

@@ -37,7 +37,8 @@ bool poll_has_input();
 // Takes the next word that arrived from the operating system since the command
 // loop last read, if it is complete (followed by a blank or the end of input).
 // It pulls only the bytes it needs and only while they are waiting, and leaves
-// the command loop's read-ahead alone. The blank that ends the word stays.
+// the command loop's read-ahead alone (the rest of a line it had begun reading
+// ahead is added to it first). The blank that ends the word stays.
 // One call pulls a bounded number of bytes, so the search's deadline is still
 // checked while a long run of blanks or a long word arrives.
 bool take_waiting_word(std::string &word);
