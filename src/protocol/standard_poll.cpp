@@ -10,6 +10,10 @@
 
 namespace {
 
+// Lines that wait for the command loop are kept up to this size; more input
+// stays with the operating system until the search has ended.
+constexpr size_t MOST_WAITING_BYTES = 1 << 20;
+
 // Lines before this point of the input buffer wait for the command loop.
 size_t held_until = 0;
 // A "go" line waits there: the lines behind it belong to the next search.
@@ -25,7 +29,7 @@ bool limit_reached() {
 
 // Runs the urgent lines among those that have arrived and leaves the others.
 void read_arrived_lines() {
-    pull_ready_input();
+    if (input.buffer.size() - input.pos < MOST_WAITING_BYTES) pull_ready_input();
     while (!next_search_waits && !stop_flag) {
         size_t end = input.buffer.find('\n', held_until);
         if (end == std::string::npos) {
