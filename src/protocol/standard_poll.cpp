@@ -36,7 +36,7 @@ bool limit_reached() {
 // Runs the urgent lines among those that have arrived and leaves the others.
 void read_arrived_lines() {
     if (input.buffer.size() - input.pos < MOST_WAITING_BYTES) pull_ready_input();
-    while (!next_search_waits && !stop_flag) {
+    while (!stop_flag) {
         size_t end = input.buffer.find('\n', held_until);
         if (end == std::string::npos) {
             // A last line without a line end counts once the input has ended.
@@ -47,20 +47,20 @@ void read_arrived_lines() {
         std::string command;
         line.read_word(command);
         const size_t next = end < input.buffer.size() ? end + 1 : end;
-        if (command == "isready") {
-            send_line("readyok");
-        } else if (command == "stop") {
+        if (command == "quit") {
+            // The line stays: the command loop runs the lines before it, then ends.
             stop_flag = true;
-        } else if (command == "quit") {
-            stop_flag = true;
-            standard_search.quit_requested = true;
-        } else if (command != "ponderhit" && !command.empty()) {
             held_until = next;
-            next_search_waits = command == "go";
-            continue;
+        } else if (next_search_waits || (command != "isready" && command != "stop" &&
+                                         command != "ponderhit" && !command.empty())) {
+            held_until = next;
+            next_search_waits = next_search_waits || command == "go";
+        } else {
+            if (command == "isready") send_line("readyok");
+            if (command == "stop") stop_flag = true;
+            input.buffer.erase(held_until, next - held_until);
+            input.poll_from = std::min(input.poll_from, input.buffer.size());
         }
-        input.buffer.erase(held_until, next - held_until);
-        input.poll_from = std::min(input.poll_from, input.buffer.size());
     }
 }
 
@@ -69,7 +69,6 @@ void read_arrived_lines() {
 void begin_standard_poll() {
     held_until = input.pos;
     next_search_waits = false;
-    standard_search.quit_requested = false;
 }
 
 void poll_standard() {

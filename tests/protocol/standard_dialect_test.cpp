@@ -225,18 +225,37 @@ TEST(StandardDialect, IsreadyIsAnsweredDuringASearchAndOtherCommandsWait) {
 }
 
 TEST(StandardDialect, QuitDuringASearchWritesBestmoveAndExits) {
-    for (const bool with_go : {false, true}) {
-        SCOPED_TRACE(with_go ? "quit sent with go" : "quit sent later");
+    struct Case {
+        const char *name, *with_go, *later;
+        Lines waiting; // what the commands sent between "go" and "quit" write
+        bool second_search;
+    };
+    const Case cases[] = {
+        {"quit sent later", "", "quit\n", {}, false},
+        {"quit sent with go", "quit\n", "", {}, false},
+        // The lines before "quit" run, even another search; nothing behind it does.
+        {"behind waiting lines", "", "ev\ngo infinite\nquit\nev\n", {"0"}, true},
+    };
+    const std::vector<std::string> legal = legal_moves(START);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
         ChildProcess engine({uci_engine_path()});
-        engine.send(std::string("position startpos\ngo infinite\n") + (with_go ? "quit\n" : ""));
-        if (!with_go) {
+        engine.send(std::string("position startpos\ngo infinite\n") + c.with_go);
+        if (*c.later) {
             engine.read_until("info depth 1");
-            engine.send_line("quit");
+            engine.send(c.later);
         }
-        const Lines lines = engine.read_all();
-        const std::vector<std::string> legal = legal_moves(START);
-        const std::string best = bestmove_of(lines);
-        EXPECT_NE(std::find(legal.begin(), legal.end(), best), legal.end());
+        Lines lines = engine.read_until("bestmove");
+        EXPECT_NE(std::find(legal.begin(), legal.end(), bestmove_of(lines)), legal.end());
+        lines = engine.read_all();
+        const size_t waiting = std::min(lines.size(), c.waiting.size());
+        EXPECT_EQ(Lines(lines.begin(), lines.begin() + waiting), c.waiting);
+        // The waiting search ends at once, with a legal move too.
+        const Lines second(lines.begin() + waiting, lines.end());
+        EXPECT_EQ(!second.empty(), c.second_search);
+        if (!second.empty()) {
+            EXPECT_NE(std::find(legal.begin(), legal.end(), bestmove_of(second)), legal.end());
+        }
         EXPECT_EQ(engine.wait_exit(), 0);
     }
 }
