@@ -177,6 +177,8 @@ TEST(StandardDialect, GoReadsEveryLimitAndTheFirstReachedEndsTheSearch) {
          "go wtime 600000 btime 600000 winc 100 binc 100 movestogo 40 movetime 600000 depth 3", 3,
          -1, nullptr},
         {START, "go searchmoves e2e4 d2d4 ponder depth 2", 2, -1, nullptr},
+        // A value that is no number leaves the next word a keyword; a huge one is held.
+        {START, "go depth x movetime 600000 nodes 99999999999 depth 2", 2, -1, nullptr},
         {START, "go nodes 3000 depth 40", -1, 3000, nullptr},
         {START, "go mate 1", 1, -1, nullptr},
         // A mate found ends the search long before 2N - 1 plies.
