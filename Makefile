@@ -25,6 +25,7 @@ test: build
 
 bench: build
 	./$(BUILD_DIR)/vaskel bench
+	./$(BUILD_DIR)/vaskel_deadline_bench
 
 # Installs vaskel and vaskel-uci into $(PREFIX)/bin.
 install:

@@ -3,7 +3,6 @@
 #include "board/fen.h"
 #include "protocol/dialect.h"
 #include "protocol/io.h"
-#include "search/limits.h"
 
 const char *const engine_author = "Quillworth";
 
@@ -38,11 +37,9 @@ bool handle_command() {
         new_game();
     else if (command == "position")
         cmd_position(in);
-    else if (command == "go") {
+    else if (command == "go")
         dialect().go(line);
-        // "quit" during the search ends the engine once "bestmove" is out.
-        if (standard_search.quit_requested) return false;
-    } else if (command == "mm")
+    else if (command == "mm")
         cmd_make_move(in);
     else if (command == "um")
         cmd_unmake_move();

@@ -10,6 +10,16 @@
 
 namespace {
 
+// Lines that wait for the command loop are kept up to this size; more input
+// stays with the operating system until the search has ended.
+constexpr size_t MOST_WAITING_BYTES = 1 << 20;
+
+// The search polls once 1024 nodes have passed since polled_at. Where nodes are
+// slow (a large capture search evaluates every one of them) that is too far apart
+// to keep a deadline within a few milliseconds, so this poll moves the mark back
+// and is called again after this many nodes.
+constexpr uint32_t POLL_NODES = 128;
+
 // Lines before this point of the input buffer wait for the command loop.
 size_t held_until = 0;
 // A "go" line waits there: the lines behind it belong to the next search.
@@ -25,8 +35,8 @@ bool limit_reached() {
 
 // Runs the urgent lines among those that have arrived and leaves the others.
 void read_arrived_lines() {
-    pull_ready_input();
-    while (!next_search_waits && !stop_flag) {
+    if (input.buffer.size() - input.pos < MOST_WAITING_BYTES) pull_ready_input();
+    while (!stop_flag) {
         size_t end = input.buffer.find('\n', held_until);
         if (end == std::string::npos) {
             // A last line without a line end counts once the input has ended.
@@ -37,20 +47,20 @@ void read_arrived_lines() {
         std::string command;
         line.read_word(command);
         const size_t next = end < input.buffer.size() ? end + 1 : end;
-        if (command == "isready") {
-            send_line("readyok");
-        } else if (command == "stop") {
+        if (command == "quit") {
+            // The line stays: the command loop runs the lines before it, then ends.
             stop_flag = true;
-        } else if (command == "quit") {
-            stop_flag = true;
-            standard_search.quit_requested = true;
-        } else if (command != "ponderhit" && !command.empty()) {
             held_until = next;
-            next_search_waits = command == "go";
-            continue;
+        } else if (next_search_waits || (command != "isready" && command != "stop" &&
+                                         command != "ponderhit" && !command.empty())) {
+            held_until = next;
+            next_search_waits = next_search_waits || command == "go";
+        } else {
+            if (command == "isready") send_line("readyok");
+            if (command == "stop") stop_flag = true;
+            input.buffer.erase(held_until, next - held_until);
+            input.poll_from = std::min(input.poll_from, input.buffer.size());
         }
-        input.buffer.erase(held_until, next - held_until);
-        input.poll_from = std::min(input.poll_from, input.buffer.size());
     }
 }
 
@@ -59,11 +69,11 @@ void read_arrived_lines() {
 void begin_standard_poll() {
     held_until = input.pos;
     next_search_waits = false;
-    standard_search.quit_requested = false;
 }
 
 void poll_standard() {
     if (stop_flag) return;
+    polled_at = static_cast<int32_t>(static_cast<uint32_t>(node_count) - (1024 - POLL_NODES));
     if (limit_reached()) {
         stop_flag = true;
         return;

@@ -18,11 +18,12 @@ MoveTime plan_move_time(int32_t own_ms, int32_t increment_ms, int32_t moves_to_g
     const int64_t usable = own - std::min(RESERVE_MS, own / 2);
     const int64_t moves =
         moves_to_go > 0 ? std::min<int64_t>(moves_to_go, MOST_MOVES_TO_GO) : MOVES_ESTIMATE;
-    // The increment comes back after the move, so most of it may be spent now,
-    // but never more than half of what is left.
-    const int64_t budget = std::min(usable / moves + increment * 3 / 4, usable / 2);
+    // The increment comes back after the move, so most of it may be spent now, but
+    // never more than a quarter of what is left.
+    const int64_t budget = std::min(usable / moves + increment * 3 / 4, usable / 4);
     // An iteration takes several times longer than the one before, so none starts
-    // after half the budget; a running one is cut at three budgets.
-    const int64_t hard = std::min(budget * 3, usable * 3 / 4);
+    // after half the budget; a running one is cut at three budgets, and never
+    // later than half of what is left.
+    const int64_t hard = std::min(budget * 3, usable / 2);
     return {static_cast<int32_t>(budget / 2), static_cast<int32_t>(hard)};
 }

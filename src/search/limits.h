@@ -17,8 +17,7 @@ struct SearchLimits {
 // The running standard search, shared by its driver and its poll.
 struct StandardSearch {
     SearchLimits limits;
-    int64_t nodes_done = 0;      // nodes of the iterations already finished
-    bool quit_requested = false; // "quit" arrived during the search
+    int64_t nodes_done = 0; // nodes of the iterations already finished
 };
 
 extern StandardSearch standard_search;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "support/child_process.h"
+
+// The path of the built engine in the standard dialect.
+std::string uci_engine_path();
+
+// An installed program: Debian puts games under /usr/games; elsewhere it may be
+// on the search path. Empty when it is not installed.
+std::string find_program(const std::string &name);
+
+// A referee built on Debian's stockfish: the legal moves and the state of a game
+// given as moves from the start position.
+class Referee {
+  public:
+    explicit Referee(const std::string &program);
+    // Whether the program answered the UCI handshake.
+    bool ready() const { return ready_; }
+    // The legal moves in long algebraic text ("e2e4", "e7e8q").
+    std::vector<std::string> legal_moves(const std::string &moves);
+    // The position's FEN and whether the side to move is in check.
+    std::string fen(const std::string &moves, bool *in_check);
+
+  private:
+    ChildProcess program_;
+    bool ready_ = false;
+};
