@@ -18,7 +18,7 @@ int32_t material(const BoardBits &bits) {
 
 } // namespace
 
-Evaluation evaluate(const Position &pos, const PositionBits &pb) {
+Evaluation evaluate(const Position &pos, const PositionBits &pb, SideAttacks attacks[2]) {
     if (!pb.usable) {
         const int32_t side = pos.side_to_move == WHITE ? 0 : 1;
         const int32_t moves =
@@ -26,7 +26,7 @@ Evaluation evaluate(const Position &pos, const PositionBits &pb) {
         return {plain_evaluate(), moves};
     }
     int32_t counts[2];
-    count_both_sides(pos, pb, counts);
+    count_both_sides(pos, pb, attacks, counts);
     const int32_t white = counts[0], black = counts[1];
     const int32_t score = material(pb.bits) + white - black;
     const int32_t moves = pos.side_to_move == WHITE ? white : pos.side_to_move == BLACK ? black : 0;
@@ -36,5 +36,6 @@ Evaluation evaluate(const Position &pos, const PositionBits &pb) {
 int32_t evaluate() {
     PositionBits pb;
     analyse_position(position, pb);
-    return evaluate(position, pb).score;
+    SideAttacks attacks[2];
+    return evaluate(position, pb, attacks).score;
 }

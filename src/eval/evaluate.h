@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "movegen/legality.h"
+#include "movegen/mobility.h"
 
 // Material plus one unit per legal move of every piece of both colours, from the
 // side to move's point of view; of the one global position.
@@ -13,5 +13,6 @@ struct Evaluation {
     int32_t moves_to_play; // legal moves of the side to move
 };
 
-// The same with the masks worked out; pos must be the one global position.
-Evaluation evaluate(const Position &pos, const PositionBits &pb);
+// The same with the masks worked out; fills in both sides' attacks on the way.
+// pos must be the one global position.
+Evaluation evaluate(const Position &pos, const PositionBits &pb, SideAttacks attacks[2]);

@@ -59,41 +59,6 @@ Bitboard en_passant_zone(const PositionBits &pb) {
     return zone;
 }
 
-// The squares each knight, bishop, rook and queen of one side reaches, a queen
-// once along the straight lines and once along the diagonals; and every
-// square the side attacks.
-struct SideAttacks {
-    int32_t pieces = 0;
-    int8_t square[128];
-    Bitboard reach[128];
-    Bitboard all = 0;
-};
-
-void add_reach(SideAttacks &out, int32_t square, Bitboard reach) {
-    out.square[out.pieces] = static_cast<int8_t>(square);
-    out.reach[out.pieces++] = reach;
-    out.all |= reach;
-}
-
-void find_attacks(const BoardBits &bits, int32_t side, SideAttacks &out) {
-    const Bitboard own = bits.colour[side], occupied = bits.occupied;
-    for (Bitboard b = own & bits.type[KNIGHT]; b; b &= b - 1)
-        add_reach(out, lowest_square(b), geometry.knight[lowest_square(b)]);
-    for (Bitboard b = own & (bits.type[BISHOP] | bits.type[QUEEN]); b; b &= b - 1)
-        add_reach(out, lowest_square(b), diagonal_attacks(lowest_square(b), occupied));
-    for (Bitboard b = own & (bits.type[ROOK] | bits.type[QUEEN]); b; b &= b - 1)
-        add_reach(out, lowest_square(b), straight_attacks(lowest_square(b), occupied));
-    for (Bitboard b = own & bits.type[KING]; b; b &= b - 1)
-        out.all |= geometry.king[lowest_square(b)];
-    const Bitboard pawns = own & bits.type[PAWN];
-    if (side == 0)
-        out.all |= ((pawns & ~FIRST_FILE & ~rank_mask(0)) >> 9) |
-                   ((pawns & ~LAST_FILE & ~rank_mask(0)) << 7);
-    else
-        out.all |= ((pawns & ~FIRST_FILE & ~rank_mask(7)) >> 7) |
-                   ((pawns & ~LAST_FILE & ~rank_mask(7)) << 9);
-}
-
 // The side's legal moves by the masks. Without the other side's attacks, each
 // step of the king is tested on its own.
 int32_t count_by_masks(const Position &pos, const PositionBits &pb, const SideRules &rules,
@@ -105,8 +70,8 @@ int32_t count_by_masks(const Position &pos, const PositionBits &pb, const SideRu
         return masked ? allowed_targets(rules, square) : ~Bitboard{0};
     };
     int32_t count = 0;
-    for (int32_t i = 0; i < own_attacks.pieces; ++i)
-        count += popcount(own_attacks.reach[i] & free & allowed(own_attacks.square[i]));
+    for (Bitboard b = own_attacks.reaching; b; b &= b - 1)
+        count += popcount(own_attacks.reach[lowest_square(b)] & free & allowed(lowest_square(b)));
     for (Bitboard b = bits.colour[rules.side] & bits.type[KING]; b; b &= b - 1) {
         const int32_t s = lowest_square(b);
         const Bitboard steps = geometry.king[s] & free;
@@ -149,6 +114,32 @@ int32_t count_played(const Position &pos, int32_t side) {
 
 } // namespace
 
+void find_attacks(const BoardBits &bits, int32_t side, SideAttacks &out) {
+    const Bitboard own = bits.colour[side], occupied = bits.occupied;
+    out.reaching =
+        own & (bits.type[KNIGHT] | bits.type[BISHOP] | bits.type[ROOK] | bits.type[QUEEN]);
+    out.all = 0;
+    for (Bitboard b = own & bits.type[KNIGHT]; b; b &= b - 1)
+        out.all |= out.reach[lowest_square(b)] = geometry.knight[lowest_square(b)];
+    for (Bitboard b = own & bits.type[BISHOP]; b; b &= b - 1)
+        out.all |= out.reach[lowest_square(b)] = diagonal_attacks(lowest_square(b), occupied);
+    for (Bitboard b = own & bits.type[ROOK]; b; b &= b - 1)
+        out.all |= out.reach[lowest_square(b)] = straight_attacks(lowest_square(b), occupied);
+    for (Bitboard b = own & bits.type[QUEEN]; b; b &= b - 1) {
+        const int32_t s = lowest_square(b);
+        out.all |= out.reach[s] = straight_attacks(s, occupied) | diagonal_attacks(s, occupied);
+    }
+    for (Bitboard b = own & bits.type[KING]; b; b &= b - 1)
+        out.all |= geometry.king[lowest_square(b)];
+    const Bitboard pawns = own & bits.type[PAWN];
+    if (side == 0)
+        out.all |= ((pawns & ~FIRST_FILE & ~rank_mask(0)) >> 9) |
+                   ((pawns & ~LAST_FILE & ~rank_mask(0)) << 7);
+    else
+        out.all |= ((pawns & ~FIRST_FILE & ~rank_mask(7)) >> 7) |
+                   ((pawns & ~LAST_FILE & ~rank_mask(7)) << 9);
+}
+
 int32_t count_side_moves(const Position &pos, const PositionBits &pb, int32_t side) {
     if (pb.rules[side].kind == SideRules::PLAYED) return count_played(pos, side);
     SideAttacks attacks;
@@ -156,8 +147,8 @@ int32_t count_side_moves(const Position &pos, const PositionBits &pb, int32_t si
     return count_by_masks(pos, pb, pb.rules[side], attacks, nullptr);
 }
 
-void count_both_sides(const Position &pos, const PositionBits &pb, int32_t counts[2]) {
-    SideAttacks attacks[2];
+void count_both_sides(const Position &pos, const PositionBits &pb, SideAttacks attacks[2],
+                      int32_t counts[2]) {
     if (pb.usable) {
         find_attacks(pb.bits, 0, attacks[0]);
         find_attacks(pb.bits, 1, attacks[1]);

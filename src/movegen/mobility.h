@@ -8,5 +8,17 @@
 // (where masks cannot be trusted the moves are played).
 int32_t count_side_moves(const Position &pos, const PositionBits &pb, int32_t side);
 
-// The same for both sides at once: counts[0] for White, counts[1] for Black.
-void count_both_sides(const Position &pos, const PositionBits &pb, int32_t counts[2]);
+// The squares each knight, bishop, rook and queen of one side reaches (on
+// `reach`, at the piece's own square), and every square the side attacks.
+struct SideAttacks {
+    Bitboard reaching = 0; // the squares whose reach is filled in
+    Bitboard reach[64];
+    Bitboard all = 0;
+};
+
+void find_attacks(const BoardBits &bits, int32_t side, SideAttacks &out);
+
+// The same for both sides at once: counts[0] for White, counts[1] for Black;
+// fills in both sides' attacks on the way.
+void count_both_sides(const Position &pos, const PositionBits &pb, SideAttacks attacks[2],
+                      int32_t counts[2]);

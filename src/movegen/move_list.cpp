@@ -149,6 +149,48 @@ MoveList generate_captures(const Position &pos, const PositionBits &pb) {
     return list;
 }
 
+MoveList generate_captures(const Position &pos, const PositionBits &pb,
+                           const SideAttacks attacks[2]) {
+    if (pos.side_to_move != WHITE && pos.side_to_move != BLACK) return MoveList::open();
+    const int32_t side = side_index(pos.side_to_move);
+    const SideRules &rules = pb.rules[side];
+    if (rules.kind == SideRules::PLAYED) return generate_captures(pos, pb);
+    const BoardBits &bits = pb.bits;
+    const Bitboard enemy = bits.colour[1 - side];
+    const bool masked = rules.kind == SideRules::MASKS;
+    MoveList list = MoveList::open();
+    AppendSink sink{pos, list, true};
+    for (Bitboard own = bits.colour[side]; own; own &= own - 1) {
+        const int32_t from = lowest_square(own);
+        const Bitboard allowed = masked ? allowed_targets(rules, from) : ~Bitboard{0};
+        if (attacks[side].reaching & bit(from)) {
+            const Bitboard targets = attacks[side].reach[from] & enemy & allowed;
+            if (!targets) continue;
+            if (bits.type[KNIGHT] & bit(from)) {
+                emit_all(from, targets, true, sink);
+                continue;
+            }
+            // Along each line only its first piece can be taken.
+            const int32_t first = bits.type[BISHOP] & bit(from) ? 4 : 0;
+            const int32_t last = bits.type[ROOK] & bit(from) ? 4 : LINE_DIRECTIONS;
+            for (int32_t d = first; d < last; ++d)
+                if (const Bitboard t = targets & geometry.ray[d][from])
+                    emit(from, lowest_square(t), 0, sink);
+        } else if (bits.type[KING] & bit(from)) {
+            Bitboard steps = geometry.king[from] & enemy;
+            if (masked && from == rules.king_square)
+                steps &= ~(attacks[1 - side].all | rules.behind_king);
+            else
+                steps &= allowed;
+            emit_all(from, steps, true, sink);
+        } else {
+            pawn_moves_masked<true>(pb, rules, from, sink);
+        }
+    }
+    std::reverse(store + (list.begin() - store), store + (list.end() - store));
+    return list;
+}
+
 MoveList generate_unordered_moves(const Position &pos, const PositionBits &pb) {
     MoveList list = MoveList::open();
     AppendSink sink{pos, list, false};

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "board/move.h"
-#include "movegen/legality.h"
+#include "movegen/mobility.h"
 
 // A list of moves kept in one shared store that grows and shrinks with the
 // search, so that no node allocates. Lists are meant to live like local
@@ -52,6 +52,10 @@ MoveList generate_legal_moves(const Position &pos, const PositionBits &pb, const
 // Only the moves of generate_legal_moves(pos, nullptr) that take a piece, in the
 // same order.
 MoveList generate_captures(const Position &pos, const PositionBits &pb);
+
+// The same with both sides' attacks already found (see evaluate).
+MoveList generate_captures(const Position &pos, const PositionBits &pb,
+                           const SideAttacks attacks[2]);
 
 // Every legal move of the side to move in generation order, with no ordering.
 MoveList generate_unordered_moves(const Position &pos, const PositionBits &pb);

@@ -82,15 +82,16 @@ int32_t quiescence(int32_t alpha, int32_t beta, int32_t evasions_left) {
     count_node();
     PositionBits pb;
     analyse_position(position, pb);
-    const Evaluation static_eval = evaluate(position, pb);
+    SideAttacks attacks[2];
+    const Evaluation static_eval = evaluate(position, pb, attacks);
     if (evasions_left <= 0) return static_eval.score;
     if (static_eval.score >= beta) return beta;
     if (static_eval.score > alpha) alpha = static_eval.score;
 
     // Out of check only captures are searched, so only they are generated.
     const bool checked = side_in_check(position, pb);
-    const MoveList moves =
-        checked ? generate_legal_moves(position, pb, nullptr) : generate_captures(position, pb);
+    const MoveList moves = checked ? generate_legal_moves(position, pb, nullptr)
+                                   : generate_captures(position, pb, attacks);
     for (const Move &move : moves) {
         // A stopped iteration is dropped whole, so its scores no longer matter.
         poll_when_due();

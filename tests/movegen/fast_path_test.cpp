@@ -68,7 +68,11 @@ std::string compare_here(std::mt19937 &rng) {
     std::vector<Move> expected_captures;
     for (const Move &move : plain)
         if (move.captured) expected_captures.push_back(move);
+    SideAttacks attacks[2];
+    const Evaluation both = evaluate(position, pb, attacks);
     const std::vector<Move> fast_captures = copy_of(generate_captures(position, pb));
+    if (!same_moves(copy_of(generate_captures(position, pb, attacks)), expected_captures))
+        out << "captures from the attack sets differ\n";
     if (!same_moves(fast_captures, expected_captures))
         out << "captures differ\n  plain: " << texts(expected_captures)
             << "\n  fast:  " << texts(fast_captures) << "\n";
@@ -79,7 +83,6 @@ std::string compare_here(std::mt19937 &rng) {
                 << count_side_moves(position, pb, side) << "\n";
     if (evaluate() != plain_evaluate())
         out << "evaluate: plain " << plain_evaluate() << ", fast " << evaluate() << "\n";
-    const Evaluation both = evaluate(position, pb);
     if (both.moves_to_play != static_cast<int32_t>(plain.size()))
         out << "moves to play: " << both.moves_to_play << " of " << plain.size() << "\n";
     if (side_in_check(position, pb) != in_check(position.board, position.side_to_move))
