@@ -16,7 +16,24 @@ int32_t material(const BoardBits &bits) {
     return sum;
 }
 
+// No piece of the type can have more legal moves: a queen in the centre of an
+// empty board, a king with both castlings, a pawn taking both ways onto the last
+// rank as well as advancing, each move as four promotions.
+constexpr int32_t most_moves[8] = {0, 12, 8, 13, 14, 27, 10, 0};
+
 } // namespace
+
+bool material_reaches(const Position &pos, int32_t bound) {
+    const BoardBits &bits = pos.board.bits;
+    if (bits.odd_pieces != 0 || (pos.side_to_move != WHITE && pos.side_to_move != BLACK))
+        return false;
+    const int32_t side = side_index(pos.side_to_move);
+    int32_t most = 0;
+    for (PieceCode type = PAWN; type <= KING; ++type)
+        most += most_moves[type] * popcount(bits.type[type] & bits.colour[1 - side]);
+    const int32_t own_material = side == 0 ? material(bits) : -material(bits);
+    return own_material - most >= bound;
+}
 
 Evaluation evaluate(const Position &pos, const PositionBits &pb, SideAttacks attacks[2]) {
     if (!pb.usable) {

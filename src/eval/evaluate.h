@@ -8,6 +8,10 @@
 // side to move's point of view; of the one global position.
 int32_t evaluate();
 
+// Whether the static score is sure to reach the bound whatever the mobility: the
+// side to move's material less the most moves the other side's pieces could have.
+bool material_reaches(const Position &pos, int32_t bound);
+
 struct Evaluation {
     int32_t score;
     int32_t moves_to_play; // legal moves of the side to move

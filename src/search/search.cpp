@@ -80,6 +80,8 @@ int32_t alpha_beta(int32_t depth, int32_t alpha, int32_t beta) {
 
 int32_t quiescence(int32_t alpha, int32_t beta, int32_t evasions_left) {
     count_node();
+    // The stand-pat cutoff below, when material alone settles it.
+    if (evasions_left > 0 && material_reaches(position, beta)) return beta;
     PositionBits pb;
     analyse_position(position, pb);
     SideAttacks attacks[2];

@@ -81,6 +81,9 @@ std::string compare_here(std::mt19937 &rng) {
         if (count_side_moves(position, pb, side) != plain_side_moves(side))
             out << "mobility of side " << side << ": plain " << plain_side_moves(side) << ", fast "
                 << count_side_moves(position, pb, side) << "\n";
+    // The material shortcut may settle only bounds that the score really reaches.
+    if (material_reaches(position, plain_evaluate() + 1))
+        out << "material claims more than the score " << plain_evaluate() << "\n";
     if (evaluate() != plain_evaluate())
         out << "evaluate: plain " << plain_evaluate() << ", fast " << evaluate() << "\n";
     if (both.moves_to_play != static_cast<int32_t>(plain.size()))
