@@ -28,6 +28,8 @@ void add_bits(BoardBits &bits, int32_t square, PieceCode code) {
     bits.occupied |= bit(square);
     bits.colour[side_index(colour_of(code))] |= bit(square);
     bits.type[type_of(code)] |= bit(square);
+    bits.material +=
+        colour_of(code) == WHITE ? piece_worth[type_of(code)] : -piece_worth[type_of(code)];
 }
 
 void remove_bits(BoardBits &bits, int32_t square, PieceCode code) {
@@ -38,6 +40,8 @@ void remove_bits(BoardBits &bits, int32_t square, PieceCode code) {
     bits.occupied &= ~bit(square);
     bits.colour[side_index(colour_of(code))] &= ~bit(square);
     bits.type[type_of(code)] &= ~bit(square);
+    bits.material -=
+        colour_of(code) == WHITE ? piece_worth[type_of(code)] : -piece_worth[type_of(code)];
 }
 
 } // namespace

@@ -64,7 +64,12 @@ struct BoardBits {
     // Pieces whose colour is neither White nor Black, or whose type is none of
     // the six: the masks cannot describe a board that holds any.
     int32_t odd_pieces = 0;
+    // White's piece values less Black's, by piece_worth.
+    int32_t material = 0;
 };
+
+// What a piece of each type is worth: a pawn 1000, kings nothing.
+constexpr int32_t piece_worth[8] = {0, 1000, 3000, 3000, 5000, 9000, 0, 0};
 
 // Squares are [file][rank]; rank index 0 is the eighth rank.
 struct Board {

@@ -5,17 +5,6 @@
 
 namespace {
 
-// A pawn is worth 1000, one legal move 1; kings add nothing.
-constexpr int32_t piece_worth[8] = {0, 1000, 3000, 3000, 5000, 9000, 0, 0};
-
-int32_t material(const BoardBits &bits) {
-    int32_t sum = 0;
-    for (PieceCode type = PAWN; type <= QUEEN; ++type)
-        sum += piece_worth[type] * (popcount(bits.type[type] & bits.colour[0]) -
-                                    popcount(bits.type[type] & bits.colour[1]));
-    return sum;
-}
-
 // No piece of the type can have more legal moves: a queen in the centre of an
 // empty board, a king with both castlings, a pawn taking both ways onto the last
 // rank as well as advancing, each move as four promotions.
@@ -31,7 +20,7 @@ bool material_reaches(const Position &pos, int32_t bound) {
     int32_t most = 0;
     for (PieceCode type = PAWN; type <= KING; ++type)
         most += most_moves[type] * popcount(bits.type[type] & bits.colour[1 - side]);
-    const int32_t own_material = side == 0 ? material(bits) : -material(bits);
+    const int32_t own_material = side == 0 ? bits.material : -bits.material;
     return own_material - most >= bound;
 }
 
@@ -45,7 +34,7 @@ Evaluation evaluate(const Position &pos, const PositionBits &pb, SideAttacks att
     int32_t counts[2];
     count_both_sides(pos, pb, attacks, counts);
     const int32_t white = counts[0], black = counts[1];
-    const int32_t score = material(pb.bits) + white - black;
+    const int32_t score = pb.bits.material + white - black;
     const int32_t moves = pos.side_to_move == WHITE ? white : pos.side_to_move == BLACK ? black : 0;
     return {pos.side_to_move == BLACK ? -score : score, moves};
 }

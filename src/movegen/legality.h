@@ -46,6 +46,17 @@ inline Bitboard allowed_targets(const SideRules &rules, int32_t square) {
     return allowed;
 }
 
+// The squares next to the en-passant target and two ranks off it on its file:
+// every pawn that could step onto the target stands there.
+inline Bitboard en_passant_zone(const PositionBits &pb) {
+    if (pb.ep_square < 0 || (pb.bits.occupied & bit(pb.ep_square))) return 0;
+    Bitboard zone = geometry.king[pb.ep_square];
+    const int32_t r = rank_of(pb.ep_square);
+    if (r >= 2) zone |= bit(pb.ep_square - 2);
+    if (r <= 5) zone |= bit(pb.ep_square + 2);
+    return zone;
+}
+
 // Whether the side's king, standing on its square, may step to the target.
 bool king_step_is_safe(const PositionBits &pb, const SideRules &rules, int32_t to);
 

@@ -48,17 +48,6 @@ int32_t bulk_pawn_moves(const PositionBits &pb, const SideRules &rules, Bitboard
            pawn_arrivals(lower & allowed, last) + pawn_arrivals(higher & allowed, last);
 }
 
-// The squares next to the en-passant target and two ranks off it on its file:
-// every pawn that could step onto the target stands there.
-Bitboard en_passant_zone(const PositionBits &pb) {
-    if (pb.ep_square < 0 || (pb.bits.occupied & bit(pb.ep_square))) return 0;
-    Bitboard zone = geometry.king[pb.ep_square];
-    const int32_t r = rank_of(pb.ep_square);
-    if (r >= 2) zone |= bit(pb.ep_square - 2);
-    if (r <= 5) zone |= bit(pb.ep_square + 2);
-    return zone;
-}
-
 // The side's legal moves by the masks. Without the other side's attacks, each
 // step of the king is tested on its own.
 int32_t count_by_masks(const Position &pos, const PositionBits &pb, const SideRules &rules,

@@ -158,6 +158,7 @@ MoveList generate_captures(const Position &pos, const PositionBits &pb,
     const BoardBits &bits = pb.bits;
     const Bitboard enemy = bits.colour[1 - side];
     const bool masked = rules.kind == SideRules::MASKS;
+    const Bitboard near_target = en_passant_zone(pb);
     MoveList list = MoveList::open();
     AppendSink sink{pos, list, true};
     for (Bitboard own = bits.colour[side]; own; own &= own - 1) {
@@ -183,7 +184,7 @@ MoveList generate_captures(const Position &pos, const PositionBits &pb,
             else
                 steps &= allowed;
             emit_all(from, steps, true, sink);
-        } else {
+        } else if ((geometry.pawn_attacks[side][from] & enemy) || (near_target & bit(from))) {
             pawn_moves_masked<true>(pb, rules, from, sink);
         }
     }
