@@ -17,10 +17,11 @@ bool material_reaches(const Position &pos, int32_t bound) {
     if (bits.odd_pieces != 0 || (pos.side_to_move != WHITE && pos.side_to_move != BLACK))
         return false;
     const int32_t side = side_index(pos.side_to_move);
+    const int32_t own_material = side == 0 ? bits.material : -bits.material;
+    if (own_material < bound) return false;
     int32_t most = 0;
     for (PieceCode type = PAWN; type <= KING; ++type)
         most += most_moves[type] * popcount(bits.type[type] & bits.colour[1 - side]);
-    const int32_t own_material = side == 0 ? bits.material : -bits.material;
     return own_material - most >= bound;
 }
 

@@ -134,10 +134,12 @@ MoveList generate_legal_moves(const Position &pos, const Move *preferred) {
 MoveList generate_legal_moves(const Position &pos, const PositionBits &pb, const Move *preferred) {
     OrderingSink sink{pos, preferred, order_buffer + MOST_MOVES, order_buffer + MOST_MOVES};
     side_moves<false>(pos, pb, sink);
-    MoveList list = MoveList::open();
-    for (const Move *move = sink.front; move != sink.back; ++move)
-        list.push_back(*move);
-    return list;
+    const int32_t count = static_cast<int32_t>(sink.back - sink.front);
+    reserve(count);
+    std::copy(sink.front, sink.back, store + store_top);
+    const int32_t first = store_top;
+    store_top += count;
+    return MoveList(first, store_top);
 }
 
 MoveList generate_captures(const Position &pos, const PositionBits &pb) {

@@ -30,9 +30,10 @@ class MoveList {
     void push_back(const Move &move);
     // Opens an empty list at the top of the store.
     static MoveList open();
+    // Takes the moves from first to last at the top of the store as a list.
+    MoveList(int32_t first, int32_t last);
 
   private:
-    MoveList(int32_t first, int32_t last);
     int32_t first_ = 0, last_ = 0;
     bool owns_ = false;
 };

@@ -25,11 +25,6 @@ Square sq(const std::string &name) {
     return {name[0] - 'a', '8' - name[1]};
 }
 
-Piece *at(const std::string &name) {
-    const Square s = sq(name);
-    return position.board.squares[s.file][s.rank];
-}
-
 const Piece *record_before(const BoardState &s, const std::string &name) {
     const Square q = sq(name);
     return s.squares[q.file][q.rank].piece;
@@ -198,7 +193,7 @@ TEST_P(BoardMoveCase, PlaysTheMoveAndTakesItBackExactly) {
     std::set<std::string> touched;
     for (const Relocation &r : c.relocated) {
         SCOPED_TRACE(std::string(r.from) + "->" + r.to);
-        const Piece *piece = at(r.to);
+        const Piece *piece = piece_on(r.to);
         ASSERT_NE(piece, nullptr);
         EXPECT_EQ(piece, record_before(before, r.from)) << "not the same record";
         EXPECT_EQ(piece->code, r.code);
@@ -209,14 +204,14 @@ TEST_P(BoardMoveCase, PlaysTheMoveAndTakesItBackExactly) {
         touched.insert(r.to);
     }
     for (const char *name : c.emptied) {
-        EXPECT_EQ(at(name), nullptr) << name << " should be empty";
+        EXPECT_EQ(piece_on(name), nullptr) << name << " should be empty";
         touched.insert(name);
     }
     for (int32_t f = 0; f < 8; ++f)
         for (int32_t r = 0; r < 8; ++r) {
             const std::string name{char('a' + f), char('8' - r)};
             if (!touched.count(name)) {
-                EXPECT_EQ(at(name), record_before(before, name)) << name << " was touched";
+                EXPECT_EQ(piece_on(name), record_before(before, name)) << name << " was touched";
             }
         }
     const Piece *taken = c.captured_from ? record_before(before, c.captured_from) : nullptr;
@@ -252,10 +247,10 @@ TEST(BoardMakeUnmake, KingPointerFollowsTheCastlingKing) {
     Piece *king = position.board.white_king;
     make_move(position.board, move_from_text("e1g1"));
     EXPECT_EQ(position.board.white_king, king);
-    EXPECT_EQ(at("g1"), king);
+    EXPECT_EQ(piece_on("g1"), king);
     EXPECT_EQ(king->file, 6);
     make_move(position.board, move_from_text("e8c8"));
-    EXPECT_EQ(position.board.black_king, at("c8"));
+    EXPECT_EQ(position.board.black_king, piece_on("c8"));
     EXPECT_EQ(position.board.black_king->file, 2);
 }
 

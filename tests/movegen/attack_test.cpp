@@ -6,6 +6,7 @@
 #include "board/fen.h"
 #include "board/piece.h"
 #include "movegen/attack.h"
+#include "support/board_state.h"
 #include "support/session.h"
 
 namespace {
@@ -27,26 +28,7 @@ void set_up(const std::string &pieces) {
     std::string word;
     while (words >> word)
         grid[rank_of(word.substr(1))][file_of(word.substr(1))] = word[0];
-    std::string placement;
-    for (int rank = 0; rank < 8; ++rank) {
-        int gap = 0;
-        for (int file = 0; file < 8; ++file) {
-            if (grid[rank][file] == '.') {
-                ++gap;
-                continue;
-            }
-            if (gap) placement += std::to_string(gap);
-            gap = 0;
-            placement += grid[rank][file];
-        }
-        if (gap) placement += std::to_string(gap);
-        if (rank < 7) placement += '/';
-    }
-    load_fen(placement + " w - - 0 1");
-}
-
-const Piece *piece_on(const std::string &square) {
-    return position.board.squares[file_of(square)][rank_of(square)];
+    load_fen(placement_of(grid) + " w - - 0 1");
 }
 
 struct AttackCase {

@@ -19,6 +19,7 @@
 #include "movegen/move_list.h"
 #include "movegen/perft.h"
 #include "movegen/plain.h"
+#include "support/board_state.h"
 #include "support/session.h"
 
 namespace {
@@ -146,12 +147,7 @@ std::string odd_fen(std::mt19937 &rng) {
         board[0][0] = rng() % 4 ? 'r' : 'R';
         board[0][7] = rng() % 4 ? 'r' : 'n';
     }
-    std::string fen;
-    for (int rank = 0; rank < 8; ++rank) {
-        for (int file = 0; file < 8; ++file)
-            fen += board[rank][file] == '.' ? '1' : board[rank][file];
-        if (rank < 7) fen += '/';
-    }
+    std::string fen = placement_of(board);
     fen += rng() % 2 ? " w " : " b ";
     std::string castling;
     for (char letter : {'K', 'Q', 'k', 'q'})
