@@ -1,5 +1,7 @@
 #include "board/make_move.h"
 
+#include "board/castling.h"
+
 namespace {
 
 void shift_piece(Board &board, int32_t from_file, int32_t to_file, int32_t rank, uint8_t moved) {
@@ -32,12 +34,9 @@ void make_move(Board &board, Move move) {
     piece->file = move.to_file;
     piece->rank = move.to_rank;
 
-    if (type_of(piece->code) == KING) {
-        if (move.from_file - move.to_file == 2)
-            shift_piece(board, 0, 3, move.to_rank, 1);
-        else if (move.to_file - move.from_file == 2)
-            shift_piece(board, 7, 5, move.to_rank, 1);
-    }
+    if (type_of(piece->code) == KING)
+        if (const CastlingSide *side = castling_toward(move.from_file, move.to_file))
+            shift_piece(board, side->rook_file, side->rook_to, move.to_rank, HAS_MOVED);
 
     if (move.is_en_passant) {
         int32_t rank = en_passant_victim_rank(piece, move.to_rank);
@@ -56,7 +55,8 @@ void make_move(Board &board, Move move) {
         }
     }
 
-    piece->moved = 1;
+    // Whatever moves loses its castling right.
+    piece->moved = HAS_MOVED;
     if (move.is_promotion) recode_piece(board, piece, move.promotion);
     swap_side();
 }
@@ -68,12 +68,9 @@ void unmake_move(Board &board, Move move) {
     piece->rank = move.from_rank;
     put_piece(board, move.to_file, move.to_rank, move.is_en_passant ? nullptr : move.captured);
 
-    if (type_of(piece->code) == KING) {
-        if (move.from_file - move.to_file == 2)
-            shift_piece(board, 3, 0, move.to_rank, 0);
-        else if (move.to_file - move.from_file == 2)
-            shift_piece(board, 5, 7, move.to_rank, 0);
-    }
+    if (type_of(piece->code) == KING)
+        if (const CastlingSide *side = castling_toward(move.from_file, move.to_file))
+            shift_piece(board, side->rook_to, side->rook_file, move.to_rank, MAY_CASTLE);
 
     position.ep_file = move.prev_ep_file;
     position.ep_rank = move.prev_ep_rank;

@@ -61,7 +61,7 @@ void recode_piece(Board &board, Piece *piece, PieceCode code) {
 }
 
 Piece *create_piece(Board &board, PieceCode code, int32_t file, int32_t rank) {
-    Piece *piece = new Piece{code, file, rank, 1};
+    Piece *piece = new Piece{code, file, rank, HAS_MOVED};
     board.pieces.push_back(piece);
     put_piece(board, file, rank, piece);
     return piece;

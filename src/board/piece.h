@@ -31,8 +31,13 @@ struct Piece {
     PieceCode code;
     int32_t file;
     int32_t rank;
-    uint8_t moved; // 0: unmoved king or rook that still may castle
+    uint8_t moved; // MAY_CASTLE or HAS_MOVED
 };
+
+// The moved flag: only a king or rook that has not moved since the set-up named
+// it in the castling field may castle; moving takes the right away for good.
+constexpr uint8_t MAY_CASTLE = 0;
+constexpr uint8_t HAS_MOVED = 1;
 
 // A set of squares, one bit per square, numbered as the board stores them:
 // 8 * file + rank, so walking the bits upward visits a8, a7, ..., a1, b8, ...

@@ -39,17 +39,15 @@ template <typename Sink>
 void castling_moves(const Position &pos, const PositionBits &pb, const Piece *king, int32_t from,
                     Sink &sink) {
     const int32_t side = side_index(colour_of(king->code));
-    if (king->moved != 0 || square_attacked(pb.bits, from, side, pb.bits.occupied)) return;
-    if (file_of(from) != 4) return;
+    if (king->moved != MAY_CASTLE || square_attacked(pb.bits, from, side, pb.bits.occupied)) return;
+    if (file_of(from) != CASTLING_KING_FILE) return;
     const int32_t r = rank_of(from);
-    // Queen side before king side: corner file, the king's and the rook's new files.
-    const int32_t sides[2][3] = {{0, 2, 3}, {7, 6, 5}};
-    for (const auto &s : sides) {
-        const int32_t corner = square_of(s[0], r);
-        const Piece *rook = pos.board.squares[s[0]][r];
-        if (!rook || type_of(rook->code) != ROOK || rook->moved != 0) continue;
+    for (const CastlingSide &s : castling_sides) {
+        const int32_t corner = square_of(s.rook_file, r);
+        const Piece *rook = pos.board.squares[s.rook_file][r];
+        if (!rook || type_of(rook->code) != ROOK || rook->moved != MAY_CASTLE) continue;
         if (geometry.between[from][corner] & pb.bits.occupied) continue;
-        const int32_t king_to = square_of(s[1], r), rook_to = square_of(s[2], r);
+        const int32_t king_to = square_of(s.king_to, r), rook_to = square_of(s.rook_to, r);
         if (castling_is_safe(pb, from, side, corner, side_index(colour_of(rook->code)), king_to,
                              rook_to))
             emit(from, king_to, 0, sink);

@@ -73,7 +73,7 @@ int32_t count_by_masks(const Position &pos, const PositionBits &pb, const SideRu
                 if (king_step_is_safe(pb, rules, lowest_square(t))) ++count;
         }
         const Piece *king = pos.board.squares[file_of(s)][rank_of(s)];
-        if (king->moved == 0) {
+        if (king->moved == MAY_CASTLE) {
             CountSink sink;
             castling_moves(pos, pb, king, s, sink);
             count += sink.count;

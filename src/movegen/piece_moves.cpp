@@ -25,7 +25,7 @@ bool leaves_king_safe(int32_t from_file, int32_t from_rank, int32_t to_file, int
                       const Piece *king) {
     const Move move = build_move(position, from_file, from_rank, to_file, to_rank, 0);
     make_move(position.board, move);
-    const bool safe = !is_attacked(king);
+    const bool safe = !is_attacked(position.board, king);
     unmake_move(position.board, move);
     return safe;
 }

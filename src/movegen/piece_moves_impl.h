@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "board/castling.h"
 #include "board/make_move.h"
 #include "movegen/attack.h"
 #include "movegen/move_list.h"
@@ -38,20 +39,21 @@ void walk_line(const Piece *piece, Direction d, bool straight, Sink &sink) {
 // Castling is tried by playing it: the rook then stands on the square the king
 // crosses, so one attack test on the rook tells whether that square is attacked.
 template <typename Sink>
-void try_castling(const Piece *king, int32_t rook_file, int32_t king_to, int32_t rook_to,
-                  Sink &sink) {
+void try_castling(const Piece *king, const CastlingSide &side, Sink &sink) {
     Board &board = position.board;
-    const int32_t r = king->rank;
-    const Piece *rook = board.squares[rook_file][r];
-    if (!rook || type_of(rook->code) != ROOK || rook->moved != 0 || king->file != 4) return;
-    const int32_t low = std::min(rook_file, 4) + 1, high = std::max(rook_file, 4);
+    const int32_t r = king->rank, e = CASTLING_KING_FILE;
+    const Piece *rook = board.squares[side.rook_file][r];
+    if (!rook || type_of(rook->code) != ROOK || rook->moved != MAY_CASTLE || king->file != e)
+        return;
+    const int32_t low = std::min(side.rook_file, e) + 1, high = std::max(side.rook_file, e);
     for (int32_t f = low; f < high; ++f)
         if (board.squares[f][r]) return;
-    const Move move = build_move(position, 4, r, king_to, r, 0);
+    const Move move = build_move(position, e, r, side.king_to, r, 0);
     make_move(board, move);
-    const bool accepted = !is_attacked(king) && !is_attacked(board.squares[rook_to][r]);
+    const bool accepted =
+        !is_attacked(board, king) && !is_attacked(board, board.squares[side.rook_to][r]);
     unmake_move(board, move);
-    if (accepted) sink(4, r, king_to, r, 0);
+    if (accepted) sink(e, r, side.king_to, r, 0);
 }
 
 template <typename Sink> void king_moves(const Piece *piece, Sink &sink) {
@@ -60,9 +62,9 @@ template <typename Sink> void king_moves(const Piece *piece, Sink &sink) {
     for (int32_t f = f0 - 1; f <= f0 + 1; ++f)
         for (int32_t r = r0 - 1; r <= r0 + 1; ++r)
             if (is_legal_step(f0, r0, f, r, colour)) sink(f0, r0, f, r, 0);
-    if (piece->moved != 0 || is_attacked(piece)) return;
-    try_castling(piece, 0, 2, 3, sink);
-    try_castling(piece, 7, 6, 5, sink);
+    if (piece->moved != MAY_CASTLE || is_attacked(position.board, piece)) return;
+    for (const CastlingSide &side : castling_sides)
+        try_castling(piece, side, sink);
 }
 
 template <typename Sink> void rook_moves(const Piece *piece, Sink &sink) {

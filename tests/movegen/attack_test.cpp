@@ -87,7 +87,7 @@ TEST(Attack, EnemyAttackersByKind) {
         set_up(c.pieces);
         std::string target = std::string(c.pieces).substr(1, 2);
         ASSERT_NE(piece_on(target), nullptr);
-        EXPECT_EQ(is_attacked(piece_on(target)), c.attacked);
+        EXPECT_EQ(is_attacked(position.board, piece_on(target)), c.attacked);
     }
 }
 
@@ -107,7 +107,7 @@ TEST(Attack, CheckTestPicksTheKingByColour) {
 
 TEST(Attack, AnAbsentKingIsNeverInCheck) {
     reset_engine_state();
-    EXPECT_FALSE(is_attacked(nullptr));
+    EXPECT_FALSE(is_attacked(position.board, nullptr));
     // Before any set-up there are no kings at all.
     EXPECT_FALSE(in_check(position.board, WHITE));
     EXPECT_FALSE(in_check(position.board, BLACK));
