@@ -82,7 +82,7 @@ void apply_move_text(const std::string &text) {
                 break;
             }
         if (!found) return;
-        make_move(position.board, *found);
+        make_move(position, *found);
         position.fullmove_number = wrapping_add(position.fullmove_number, 1);
         ++position_changes;
     }

@@ -1,7 +1,8 @@
 #include "eval/evaluate.h"
 
+#include "board/tables.h"
 #include "movegen/mobility.h"
-#include "movegen/plain.h"
+#include "movegen/piece_moves.h"
 
 namespace {
 
@@ -9,6 +10,21 @@ namespace {
 // empty board, a king with both castlings, a pawn taking both ways onto the last
 // rank as well as advancing, each move as four promotions.
 constexpr int32_t most_moves[8] = {0, 12, 8, 13, 14, 27, 10, 0};
+
+// Every piece's generator played on a board that the masks cannot describe.
+Evaluation played_evaluation(Position &pos) {
+    int32_t material = 0, moves = 0;
+    for (int32_t file = 0; file < 8; ++file)
+        for (int32_t rank = 0; rank < 8; ++rank) {
+            const Piece *piece = pos.board.squares[file][rank];
+            if (!piece) continue;
+            const int32_t mobility = count_piece_moves(pos, piece);
+            material += lookup(piece_value, piece->code);
+            material += colour_of(piece->code) == WHITE ? mobility : -mobility;
+            if (colour_of(piece->code) == pos.side_to_move) moves += mobility;
+        }
+    return {pos.side_to_move == BLACK ? -material : material, moves};
+}
 
 } // namespace
 
@@ -25,13 +41,8 @@ bool material_reaches(const Position &pos, int32_t bound) {
     return own_material - most >= bound;
 }
 
-Evaluation evaluate(const Position &pos, const PositionBits &pb, SideAttacks attacks[2]) {
-    if (!pb.usable) {
-        const int32_t side = pos.side_to_move == WHITE ? 0 : 1;
-        const int32_t moves =
-            pos.side_to_move == WHITE || pos.side_to_move == BLACK ? plain_side_moves(side) : 0;
-        return {plain_evaluate(), moves};
-    }
+Evaluation evaluate(Position &pos, const PositionBits &pb, SideAttacks attacks[2]) {
+    if (!pb.usable) return played_evaluation(pos);
     int32_t counts[2];
     count_both_sides(pos, pb, attacks, counts);
     const int32_t white = counts[0], black = counts[1];

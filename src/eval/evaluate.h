@@ -17,6 +17,6 @@ struct Evaluation {
     int32_t moves_to_play; // legal moves of the side to move
 };
 
-// The same with the masks worked out; fills in both sides' attacks on the way.
-// pos must be the one global position.
-Evaluation evaluate(const Position &pos, const PositionBits &pb, SideAttacks attacks[2]);
+// The same for pos with its masks worked out; fills in both sides' attacks on
+// the way. Where the masks cannot be trusted, moves are played on pos and taken back.
+Evaluation evaluate(Position &pos, const PositionBits &pb, SideAttacks attacks[2]);

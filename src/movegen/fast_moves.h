@@ -111,12 +111,12 @@ void pawn_moves_masked(const PositionBits &pb, const SideRules &rules, int32_t f
 // Sends each legal move of the piece on from to the sink, in its generator's
 // order; with CapturesOnly, at least every move that takes a piece.
 template <bool CapturesOnly, typename Sink>
-void fast_piece_moves(const Position &pos, const PositionBits &pb, const Piece *piece, int32_t from,
+void fast_piece_moves(Position &pos, const PositionBits &pb, const Piece *piece, int32_t from,
                       Sink &sink) {
     const int32_t side = side_index(colour_of(piece->code));
     const SideRules &rules = pb.rules[side];
     if (rules.kind == SideRules::PLAYED) {
-        piece_moves(piece, sink);
+        piece_moves(pos, piece, sink);
         return;
     }
     const Bitboard targets = CapturesOnly ? pb.bits.colour[1 - side] : ~pb.bits.colour[side];

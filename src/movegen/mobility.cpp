@@ -50,7 +50,7 @@ int32_t bulk_pawn_moves(const PositionBits &pb, const SideRules &rules, Bitboard
 
 // The side's legal moves by the masks. Without the other side's attacks, each
 // step of the king is tested on its own.
-int32_t count_by_masks(const Position &pos, const PositionBits &pb, const SideRules &rules,
+int32_t count_by_masks(Position &pos, const PositionBits &pb, const SideRules &rules,
                        const SideAttacks &own_attacks, const SideAttacks *enemy_attacks) {
     const BoardBits &bits = pb.bits;
     const Bitboard free = ~bits.colour[rules.side];
@@ -91,12 +91,12 @@ int32_t count_by_masks(const Position &pos, const PositionBits &pb, const SideRu
 }
 
 // One side's moves played one by one, for a king pointer the masks cannot follow.
-int32_t count_played(const Position &pos, int32_t side) {
+int32_t count_played(Position &pos, int32_t side) {
     const PieceCode colour = side == 0 ? WHITE : BLACK;
     int32_t count = 0;
     for (int32_t square = 0; square < 64; ++square) {
         const Piece *piece = pos.board.squares[file_of(square)][rank_of(square)];
-        if (piece && colour_of(piece->code) == colour) count += count_piece_moves(piece);
+        if (piece && colour_of(piece->code) == colour) count += count_piece_moves(pos, piece);
     }
     return count;
 }
@@ -129,14 +129,14 @@ void find_attacks(const BoardBits &bits, int32_t side, SideAttacks &out) {
                    ((pawns & ~LAST_FILE & ~rank_mask(7)) << 9);
 }
 
-int32_t count_side_moves(const Position &pos, const PositionBits &pb, int32_t side) {
+int32_t count_side_moves(Position &pos, const PositionBits &pb, int32_t side) {
     if (pb.rules[side].kind == SideRules::PLAYED) return count_played(pos, side);
     SideAttacks attacks;
     find_attacks(pb.bits, side, attacks);
     return count_by_masks(pos, pb, pb.rules[side], attacks, nullptr);
 }
 
-void count_both_sides(const Position &pos, const PositionBits &pb, SideAttacks attacks[2],
+void count_both_sides(Position &pos, const PositionBits &pb, SideAttacks attacks[2],
                       int32_t counts[2]) {
     if (pb.usable) {
         find_attacks(pb.bits, 0, attacks[0]);

@@ -36,7 +36,7 @@ bool same_text_as_quiet(const Move &preferred, const Move &quiet) {
 }
 
 struct OrderingSink {
-    const Position &pos;
+    Position &pos;
     const Move *preferred;
     Move *front;
     Move *back;
@@ -52,7 +52,7 @@ struct OrderingSink {
 };
 
 struct AppendSink {
-    const Position &pos;
+    Position &pos;
     MoveList &list;
     bool captures_only;
     void operator()(int32_t ff, int32_t fr, int32_t tf, int32_t tr, PieceCode promotion) {
@@ -63,13 +63,13 @@ struct AppendSink {
 
 // Every piece of the side to move in board order, each through its generator.
 template <bool CapturesOnly, typename Sink>
-void side_moves(const Position &pos, const PositionBits &pb, Sink &sink) {
+void side_moves(Position &pos, const PositionBits &pb, Sink &sink) {
     const PieceCode side = pos.side_to_move;
     if (side != WHITE && side != BLACK) return;
     if (!pb.usable) {
         for (int32_t square = 0; square < 64; ++square) {
             const Piece *piece = pos.board.squares[file_of(square)][rank_of(square)];
-            if (piece && colour_of(piece->code) == side) piece_moves(piece, sink);
+            if (piece && colour_of(piece->code) == side) piece_moves(pos, piece, sink);
         }
         return;
     }
@@ -120,18 +120,18 @@ MoveList MoveList::open() {
 
 MoveList generate_piece_moves(const Piece *piece) {
     MoveList list = MoveList::open();
-    ListSink sink{list};
-    piece_moves(piece, sink);
+    ListSink sink{position, list};
+    piece_moves(position, piece, sink);
     return list;
 }
 
-MoveList generate_legal_moves(const Position &pos, const Move *preferred) {
+MoveList generate_legal_moves(Position &pos, const Move *preferred) {
     PositionBits pb;
     analyse_position(pos, pb);
     return generate_legal_moves(pos, pb, preferred);
 }
 
-MoveList generate_legal_moves(const Position &pos, const PositionBits &pb, const Move *preferred) {
+MoveList generate_legal_moves(Position &pos, const PositionBits &pb, const Move *preferred) {
     OrderingSink sink{pos, preferred, order_buffer + MOST_MOVES, order_buffer + MOST_MOVES};
     side_moves<false>(pos, pb, sink);
     const int32_t count = static_cast<int32_t>(sink.back - sink.front);
@@ -142,7 +142,7 @@ MoveList generate_legal_moves(const Position &pos, const PositionBits &pb, const
     return MoveList(first, store_top);
 }
 
-MoveList generate_captures(const Position &pos, const PositionBits &pb) {
+MoveList generate_captures(Position &pos, const PositionBits &pb) {
     MoveList list = MoveList::open();
     AppendSink sink{pos, list, true};
     side_moves<true>(pos, pb, sink);
@@ -151,8 +151,7 @@ MoveList generate_captures(const Position &pos, const PositionBits &pb) {
     return list;
 }
 
-MoveList generate_captures(const Position &pos, const PositionBits &pb,
-                           const SideAttacks attacks[2]) {
+MoveList generate_captures(Position &pos, const PositionBits &pb, const SideAttacks attacks[2]) {
     if (pos.side_to_move != WHITE && pos.side_to_move != BLACK) return MoveList::open();
     const int32_t side = side_index(pos.side_to_move);
     const SideRules &rules = pb.rules[side];
@@ -194,7 +193,7 @@ MoveList generate_captures(const Position &pos, const PositionBits &pb,
     return list;
 }
 
-MoveList generate_unordered_moves(const Position &pos, const PositionBits &pb) {
+MoveList generate_unordered_moves(Position &pos, const PositionBits &pb) {
     MoveList list = MoveList::open();
     AppendSink sink{pos, list, false};
     side_moves<false>(pos, pb, sink);

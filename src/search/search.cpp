@@ -57,7 +57,7 @@ int32_t alpha_beta(int32_t depth, int32_t alpha, int32_t beta) {
     for (const Move &move : moves) {
         poll_when_due();
         if (stop_flag) break;
-        make_move(position.board, move);
+        make_move(position, move);
         int32_t score;
         if (first) {
             score = -alpha_beta(depth - 1, -beta, -alpha);
@@ -67,7 +67,7 @@ int32_t alpha_beta(int32_t depth, int32_t alpha, int32_t beta) {
             // The re-search window starts at the null-window score, which is a lower bound.
             if (score > alpha) score = -alpha_beta(depth - 1, -beta, -score);
         }
-        unmake_move(position.board, move);
+        unmake_move(position, move);
         if (score > alpha) {
             alpha = score;
             store_pv(ply, move);
@@ -100,10 +100,10 @@ int32_t quiescence(int32_t alpha, int32_t beta, int32_t evasions_left) {
         if (stop_flag) return alpha;
         // Captures keep the allowance; each quiet evasion uses one up.
         const int32_t left = move.captured ? evasions_left : evasions_left - 1;
-        make_move(position.board, move);
+        make_move(position, move);
         // The child's score replaces alpha outright, even when it is lower.
         alpha = -quiescence(-beta, -alpha, left);
-        unmake_move(position.board, move);
+        unmake_move(position, move);
         if (alpha >= beta) return alpha;
     }
     if (static_eval.moves_to_play > 0) return alpha;

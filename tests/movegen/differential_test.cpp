@@ -93,7 +93,7 @@ std::vector<std::string> playout_positions() {
                 }
                 auto it = moves.begin();
                 std::advance(it, rng() % moves.size());
-                make_move(position.board, *it);
+                make_move(position, *it);
             }
         }
     return fens;

@@ -115,7 +115,7 @@ void play_out(std::mt19937 &rng, const std::string &start, int plies, int &compa
         for (const Move &move : moves)
             if (kings_first && move.captured && type_of(move.captured->code) == KING)
                 chosen = &move;
-        make_move(position.board, *chosen);
+        make_move(position, *chosen);
     }
 }
 
