@@ -20,7 +20,8 @@ struct CountSink {
 
 // Moves onto the squares, each arrival on the last rank counting as four promotions.
 int32_t pawn_arrivals(Bitboard targets, Bitboard last_rank) {
-    return popcount(targets) + 3 * popcount(targets & last_rank);
+    const Bitboard promoting = targets & last_rank;
+    return popcount(targets) + (promoting ? 3 * popcount(promoting) : 0);
 }
 
 // The pawns' moves counted by whole-board shifts; only for pawns that are not

@@ -41,7 +41,8 @@ struct OrderingSink {
     Move *front;
     Move *back;
     void operator()(int32_t ff, int32_t fr, int32_t tf, int32_t tr, PieceCode promotion) {
-        if (back == order_buffer + 2 * MOST_MOVES) throw std::length_error("too many moves");
+        if (front == order_buffer || back == order_buffer + 2 * MOST_MOVES)
+            throw std::length_error("too many moves");
         const Move move = build_move(pos, ff, fr, tf, tr, promotion);
         if (move.captured || move.is_promotion ||
             (preferred && same_text_as_quiet(*preferred, move)))
