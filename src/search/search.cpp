@@ -9,13 +9,15 @@
 PvTable pv_table;
 
 void clear_pv() {
-    for (int32_t ply = 0; ply < MAX_PLY; ++ply) {
-        pv_table.length[ply] = 0;
-        // An a8-a8 move matches no legal move, so it prefers nothing.
-        for (Move &move : pv_table.moves[ply]) {
-            move.from_file = move.from_rank = 0;
-            move.to_file = move.to_rank = 0;
-        }
+    for (int32_t &length : pv_table.length)
+        length = 0;
+    // Only row 0 is read before the search writes it: it holds the preferred
+    // moves. The other rows are read only where the same node's children have
+    // just filled them, so what they held before never shows.
+    // An a8-a8 move matches no legal move, so it prefers nothing.
+    for (Move &move : pv_table.moves[0]) {
+        move.from_file = move.from_rank = 0;
+        move.to_file = move.to_rank = 0;
     }
 }
 
