@@ -26,8 +26,11 @@ template <typename Sink> void emit_all(int32_t from, Bitboard targets, bool upwa
 template <typename Sink>
 void line_moves(const PositionBits &pb, int32_t from, Bitboard targets, int32_t first, int32_t last,
                 Sink &sink) {
+    const Bitboard occupied = pb.bits.occupied;
+    const Bitboard reach = (first < 4 ? straight_attacks(from, occupied) : 0) |
+                           (last > 4 ? diagonal_attacks(from, occupied) : 0);
     for (int32_t d = first; d < last; ++d)
-        emit_all(from, ray_attacks(d, from, pb.bits.occupied) & targets, walks_upward(d), sink);
+        emit_all(from, reach & geometry.ray[d][from] & targets, walks_upward(d), sink);
 }
 
 // Whether the piece that stands on from may move to to by the side's masks.

@@ -30,8 +30,10 @@ struct PositionBits {
     SideRules rules[2];
 };
 
-// Works out the masks for both sides of the position.
-void analyse_position(const Position &pos, PositionBits &out);
+// Works out the masks for both sides of the position, or only for the side to
+// move (Black's when the side is neither colour); the other side is then left
+// to the played generators.
+void analyse_position(const Position &pos, PositionBits &out, bool both_sides = true);
 
 // Whether the side to move's king is attacked (Black's when the side is neither colour).
 bool side_in_check(const Position &pos, const PositionBits &pb);

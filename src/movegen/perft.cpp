@@ -7,7 +7,7 @@
 uint64_t perft(int32_t depth) {
     if (depth <= 0) return 1;
     PositionBits pb;
-    analyse_position(position, pb);
+    analyse_position(position, pb, false);
     // The last ply needs only the number of moves, not the moves.
     if (depth == 1) {
         if (position.side_to_move != WHITE && position.side_to_move != BLACK) return 0;

@@ -53,7 +53,7 @@ int32_t alpha_beta(int32_t depth, int32_t alpha, int32_t beta) {
     }
 
     PositionBits pb;
-    analyse_position(position, pb);
+    analyse_position(position, pb, false);
     const MoveList moves = generate_legal_moves(position, pb, &pv_table.moves[0][ply]);
     bool first = true;
     for (const Move &move : moves) {

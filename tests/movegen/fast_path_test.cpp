@@ -91,6 +91,13 @@ std::string compare_here(std::mt19937 &rng) {
         out << "moves to play: " << both.moves_to_play << " of " << plain.size() << "\n";
     if (side_in_check(position, pb) != in_check(position.board, position.side_to_move))
         out << "check differs\n";
+    // The full-width search works out the side to move only.
+    PositionBits own;
+    analyse_position(position, own, false);
+    if (!same_moves(copy_of(generate_legal_moves(position, own, preferred)), expected))
+        out << "move lists with the side to move's masks only differ\n";
+    if (side_in_check(position, own) != in_check(position.board, position.side_to_move))
+        out << "check with the side to move's masks only differs\n";
     for (int32_t depth = 1; depth <= 2; ++depth)
         if (perft(depth) != plain_perft(depth))
             out << "perft " << depth << ": plain " << plain_perft(depth) << ", fast "
