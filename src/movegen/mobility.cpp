@@ -60,8 +60,22 @@ int32_t count_by_masks(Position &pos, const PositionBits &pb, const SideRules &r
         return masked ? allowed_targets(rules, square) : ~Bitboard{0};
     };
     int32_t count = 0;
-    for (Bitboard b = own_attacks.reaching; b; b &= b - 1)
-        count += popcount(own_attacks.reach[lowest_square(b)] & free & allowed(lowest_square(b)));
+    // The pieces' target sets are summed square by square in three bit planes
+    // (ones, twos, fours), so that only the planes need counting; an eighth
+    // set on one square carries out and is counted at once.
+    Bitboard ones = 0, twos = 0, fours = 0;
+    for (Bitboard b = own_attacks.reaching; b; b &= b - 1) {
+        const int32_t s = lowest_square(b);
+        const Bitboard targets = own_attacks.reach[s] & free & allowed(s);
+        const Bitboard carry_one = ones & targets;
+        ones ^= targets;
+        const Bitboard carry_two = twos & carry_one;
+        twos ^= carry_one;
+        const Bitboard carry_four = fours & carry_two;
+        fours ^= carry_two;
+        if (carry_four) count += 8 * popcount(carry_four);
+    }
+    count += popcount(ones) + 2 * popcount(twos) + 4 * popcount(fours);
     for (Bitboard b = bits.colour[rules.side] & bits.type[KING]; b; b &= b - 1) {
         const int32_t s = lowest_square(b);
         const Bitboard steps = geometry.king[s] & free;
