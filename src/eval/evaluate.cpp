@@ -6,11 +6,6 @@
 
 namespace {
 
-// No piece of the type can have more legal moves: a queen in the centre of an
-// empty board, a king with both castlings, a pawn taking both ways onto the last
-// rank as well as advancing, each move as four promotions.
-constexpr int32_t most_moves[8] = {0, 12, 8, 13, 14, 27, 10, 0};
-
 // Every piece's generator played on a board that the masks cannot describe.
 Evaluation played_evaluation(Position &pos) {
     int32_t material = 0, moves = 0;
@@ -34,11 +29,7 @@ bool material_reaches(const Position &pos, int32_t bound) {
         return false;
     const int32_t side = side_index(pos.side_to_move);
     const int32_t own_material = side == 0 ? bits.material : -bits.material;
-    if (own_material < bound) return false;
-    int32_t most = 0;
-    for (PieceCode type = PAWN; type <= KING; ++type)
-        most += most_moves[type] * popcount(bits.type[type] & bits.colour[1 - side]);
-    return own_material - most >= bound;
+    return own_material - bits.most_moves[1 - side] >= bound;
 }
 
 Evaluation evaluate(Position &pos, const PositionBits &pb, SideAttacks attacks[2]) {
