@@ -9,7 +9,8 @@ struct SideRules {
     enum Kind {
         NO_KING, // the side has no king: every move that follows the piece rules is legal
         MASKS,   // the masks below decide
-        PLAYED,  // the king pointer does not match the board: play every move to see
+        PLAYED,  // no masks (not worked out, or the king pointer does not match the
+                 // board): play every move to see
     } kind = NO_KING;
     int32_t side = 0; // 0 White, 1 Black
     int32_t king_square = -1;
