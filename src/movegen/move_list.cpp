@@ -162,6 +162,9 @@ MoveList generate_captures(Position &pos, const PositionBits &pb, const SideAtta
     const bool masked = rules.kind == SideRules::MASKS;
     const Bitboard near_target = en_passant_zone(pb);
     MoveList list = MoveList::open();
+    // Nothing attacks an enemy piece and no pawn can reach the en-passant target.
+    if (!(attacks[side].all & enemy) && !(near_target & bits.colour[side] & bits.type[PAWN]))
+        return list;
     AppendSink sink{pos, list, true};
     for (Bitboard own = bits.colour[side]; own; own &= own - 1) {
         const int32_t from = lowest_square(own);
