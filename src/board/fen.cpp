@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "board/castling.h"
 #include "board/tables.h"
 #include "board/text_stream.h"
 #include "protocol/io.h"
@@ -38,27 +39,18 @@ void place_pieces(Board &board, const std::string &placement) {
 
 namespace {
 
-// Each castling letter names a corner; the king's square e1 or e8 goes with it.
-struct CastlingRight {
-    char letter;
-    int32_t rook_file;
-    int32_t rank;
-};
-
-const CastlingRight castling_rights[] = {{'K', 7, 7}, {'Q', 0, 7}, {'k', 7, 0}, {'q', 0, 0}};
-
 void grant_castling(Board &board, int32_t file, int32_t rank) {
-    if (Piece *piece = board.squares[file][rank]) piece->moved = 0;
+    if (Piece *piece = board.squares[file][rank]) piece->moved = MAY_CASTLE;
 }
 
 } // namespace
 
 void apply_castling_field(Board &board, const std::string &castling) {
     for (char c : castling)
-        for (const CastlingRight &right : castling_rights)
+        for (const CastlingLetter &right : castling_letters)
             if (c == right.letter) {
                 grant_castling(board, right.rook_file, right.rank);
-                grant_castling(board, 4, right.rank);
+                grant_castling(board, CASTLING_KING_FILE, right.rank);
             }
 }
 

@@ -1,5 +1,7 @@
 #include "board/make_move.h"
 
+#include "board/castling.h"
+
 namespace {
 
 void shift_piece(Board &board, int32_t from_file, int32_t to_file, int32_t rank, uint8_t moved) {
@@ -16,67 +18,64 @@ int32_t en_passant_victim_rank(const Piece *mover, int32_t to_rank) {
     return to_rank + (colour_of(mover->code) == WHITE ? 1 : -1);
 }
 
-void swap_side() {
-    if (position.side_to_move == WHITE)
-        position.side_to_move = BLACK;
-    else if (position.side_to_move == BLACK)
-        position.side_to_move = WHITE;
+void swap_side(Position &pos) {
+    if (pos.side_to_move == WHITE)
+        pos.side_to_move = BLACK;
+    else if (pos.side_to_move == BLACK)
+        pos.side_to_move = WHITE;
 }
 
 } // namespace
 
-void make_move(Board &board, Move move) {
+void make_move(Position &pos, const Move &move) {
+    Board &board = pos.board;
     Piece *piece = board.squares[move.from_file][move.from_rank];
     put_piece(board, move.to_file, move.to_rank, piece);
     put_piece(board, move.from_file, move.from_rank, nullptr);
     piece->file = move.to_file;
     piece->rank = move.to_rank;
 
-    if (type_of(piece->code) == KING) {
-        if (move.from_file - move.to_file == 2)
-            shift_piece(board, 0, 3, move.to_rank, 1);
-        else if (move.to_file - move.from_file == 2)
-            shift_piece(board, 7, 5, move.to_rank, 1);
-    }
+    if (type_of(piece->code) == KING)
+        if (const CastlingSide *side = castling_toward(move.from_file, move.to_file))
+            shift_piece(board, side->rook_file, side->rook_to, move.to_rank, HAS_MOVED);
 
     if (move.is_en_passant) {
         int32_t rank = en_passant_victim_rank(piece, move.to_rank);
         if (on_board(move.to_file, rank)) put_piece(board, move.to_file, rank, nullptr);
     }
 
-    position.ep_file = -1;
-    position.ep_rank = -1;
+    pos.ep_file = -1;
+    pos.ep_rank = -1;
     if (type_of(piece->code) == PAWN) {
         if (colour_of(piece->code) == WHITE && move.from_rank - move.to_rank == 2) {
-            position.ep_file = move.to_file;
-            position.ep_rank = move.to_rank + 1;
+            pos.ep_file = move.to_file;
+            pos.ep_rank = move.to_rank + 1;
         } else if (colour_of(piece->code) == BLACK && move.to_rank - move.from_rank == 2) {
-            position.ep_file = move.to_file;
-            position.ep_rank = move.to_rank - 1;
+            pos.ep_file = move.to_file;
+            pos.ep_rank = move.to_rank - 1;
         }
     }
 
-    piece->moved = 1;
+    // Whatever moves loses its castling right.
+    piece->moved = HAS_MOVED;
     if (move.is_promotion) recode_piece(board, piece, move.promotion);
-    swap_side();
+    swap_side(pos);
 }
 
-void unmake_move(Board &board, Move move) {
+void unmake_move(Position &pos, const Move &move) {
+    Board &board = pos.board;
     Piece *piece = board.squares[move.to_file][move.to_rank];
     put_piece(board, move.from_file, move.from_rank, piece);
     piece->file = move.from_file;
     piece->rank = move.from_rank;
     put_piece(board, move.to_file, move.to_rank, move.is_en_passant ? nullptr : move.captured);
 
-    if (type_of(piece->code) == KING) {
-        if (move.from_file - move.to_file == 2)
-            shift_piece(board, 3, 0, move.to_rank, 0);
-        else if (move.to_file - move.from_file == 2)
-            shift_piece(board, 5, 7, move.to_rank, 0);
-    }
+    if (type_of(piece->code) == KING)
+        if (const CastlingSide *side = castling_toward(move.from_file, move.to_file))
+            shift_piece(board, side->rook_to, side->rook_file, move.to_rank, MAY_CASTLE);
 
-    position.ep_file = move.prev_ep_file;
-    position.ep_rank = move.prev_ep_rank;
+    pos.ep_file = move.prev_ep_file;
+    pos.ep_rank = move.prev_ep_rank;
     if (move.is_en_passant) {
         int32_t rank = en_passant_victim_rank(piece, move.to_rank);
         if (on_board(move.to_file, rank)) put_piece(board, move.to_file, rank, move.captured);
@@ -84,5 +83,5 @@ void unmake_move(Board &board, Move move) {
 
     piece->moved = move.prev_moved;
     if (move.is_promotion) recode_piece(board, piece, colour_of(piece->code) | PAWN);
-    swap_side();
+    swap_side(pos);
 }

@@ -13,7 +13,7 @@ Move build_move(const Position &pos, int32_t from_file, int32_t from_rank, int32
     const Piece *mover = board.squares[from_file][from_rank];
     const PieceCode mover_colour = mover ? colour_of(mover->code) : 0;
 
-    Move move;
+    Move move{};
     move.from_file = from_file;
     move.from_rank = from_rank;
     move.to_file = to_file;
@@ -82,7 +82,7 @@ void apply_move_text(const std::string &text) {
                 break;
             }
         if (!found) return;
-        make_move(position.board, *found);
+        make_move(position, *found);
         position.fullmove_number = wrapping_add(position.fullmove_number, 1);
         ++position_changes;
     }

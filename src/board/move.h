@@ -5,19 +5,21 @@
 
 #include "board/piece.h"
 
-// One move with everything needed to take it back.
+// One move with everything needed to take it back. Move{} is all zeros; the
+// fields carry no initialisers of their own, so that large tables of moves cost
+// nothing until they are used.
 struct Move {
-    int32_t from_file = 0;
-    int32_t from_rank = 0;
-    int32_t to_file = 0;
-    int32_t to_rank = 0;
-    Piece *captured = nullptr;
-    uint8_t prev_moved = 0;
-    uint8_t is_promotion = 0;
-    uint8_t is_en_passant = 0;
-    int32_t prev_ep_file = 0;
-    int32_t prev_ep_rank = 0;
-    PieceCode promotion = 0;
+    int32_t from_file;
+    int32_t from_rank;
+    int32_t to_file;
+    int32_t to_rank;
+    Piece *captured;
+    uint8_t prev_moved;
+    uint8_t is_promotion;
+    uint8_t is_en_passant;
+    int32_t prev_ep_file;
+    int32_t prev_ep_rank;
+    PieceCode promotion;
 };
 
 // Fills a move against the position; the from-square holds the mover.

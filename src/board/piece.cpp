@@ -15,29 +15,61 @@ struct FreeAtExit {
 
 namespace {
 
-bool is_odd(PieceCode code) {
-    const PieceCode colour = colour_of(code), type = type_of(code);
-    return (colour != WHITE && colour != BLACK) || type == 0 || type == 7;
+// What a code adds to the masks and totals, worked out once for each of the 32
+// colour and type combinations.
+struct CodeEntry {
+    bool odd;
+    int32_t side;
+    PieceCode type;
+    int32_t worth; // from White's point of view
+    int32_t most_moves;
+};
+
+struct CodeTable {
+    CodeEntry entry[32];
+};
+
+CodeTable make_code_table() {
+    CodeTable t{};
+    for (PieceCode code = 0; code < 32; ++code) {
+        const PieceCode colour = colour_of(code), type = type_of(code);
+        CodeEntry &e = t.entry[code];
+        e.odd = (colour != WHITE && colour != BLACK) || type == 0 || type == 7;
+        if (e.odd) continue;
+        e.side = side_index(colour);
+        e.type = type;
+        e.worth = colour == WHITE ? piece_worth[type] : -piece_worth[type];
+        e.most_moves = most_moves[type];
+    }
+    return t;
 }
 
+const CodeTable code_table = make_code_table();
+
 void add_bits(BoardBits &bits, int32_t square, PieceCode code) {
-    if (is_odd(code)) {
+    const CodeEntry &e = code_table.entry[code & 31];
+    if (e.odd) {
         ++bits.odd_pieces;
         return;
     }
     bits.occupied |= bit(square);
-    bits.colour[side_index(colour_of(code))] |= bit(square);
-    bits.type[type_of(code)] |= bit(square);
+    bits.colour[e.side] |= bit(square);
+    bits.type[e.type] |= bit(square);
+    bits.material += e.worth;
+    bits.most_moves[e.side] += e.most_moves;
 }
 
 void remove_bits(BoardBits &bits, int32_t square, PieceCode code) {
-    if (is_odd(code)) {
+    const CodeEntry &e = code_table.entry[code & 31];
+    if (e.odd) {
         --bits.odd_pieces;
         return;
     }
     bits.occupied &= ~bit(square);
-    bits.colour[side_index(colour_of(code))] &= ~bit(square);
-    bits.type[type_of(code)] &= ~bit(square);
+    bits.colour[e.side] &= ~bit(square);
+    bits.type[e.type] &= ~bit(square);
+    bits.material -= e.worth;
+    bits.most_moves[e.side] -= e.most_moves;
 }
 
 } // namespace
@@ -57,7 +89,7 @@ void recode_piece(Board &board, Piece *piece, PieceCode code) {
 }
 
 Piece *create_piece(Board &board, PieceCode code, int32_t file, int32_t rank) {
-    Piece *piece = new Piece{code, file, rank, 1};
+    Piece *piece = new Piece{code, file, rank, HAS_MOVED};
     board.pieces.push_back(piece);
     put_piece(board, file, rank, piece);
     return piece;

@@ -31,8 +31,13 @@ struct Piece {
     PieceCode code;
     int32_t file;
     int32_t rank;
-    uint8_t moved; // 0: unmoved king or rook that still may castle
+    uint8_t moved; // MAY_CASTLE or HAS_MOVED
 };
+
+// The moved flag: only a king or rook that has not moved since the set-up named
+// it in the castling field may castle; moving takes the right away for good.
+constexpr uint8_t MAY_CASTLE = 0;
+constexpr uint8_t HAS_MOVED = 1;
 
 // A set of squares, one bit per square, numbered as the board stores them:
 // 8 * file + rank, so walking the bits upward visits a8, a7, ..., a1, b8, ...
@@ -64,7 +69,19 @@ struct BoardBits {
     // Pieces whose colour is neither White nor Black, or whose type is none of
     // the six: the masks cannot describe a board that holds any.
     int32_t odd_pieces = 0;
+    // White's piece values less Black's, by piece_worth.
+    int32_t material = 0;
+    // The most legal moves each side's pieces could have together, by most_moves.
+    int32_t most_moves[2] = {};
 };
+
+// What a piece of each type is worth: a pawn 1000, kings nothing.
+constexpr int32_t piece_worth[8] = {0, 1000, 3000, 3000, 5000, 9000, 0, 0};
+
+// No piece of a type can have more legal moves: a queen in the centre of an
+// empty board, a king with both castlings, a pawn taking both ways onto the last
+// rank as well as advancing, each move as four promotions.
+constexpr int32_t most_moves[8] = {0, 12, 8, 13, 14, 27, 10, 0};
 
 // Squares are [file][rank]; rank index 0 is the eighth rank.
 struct Board {

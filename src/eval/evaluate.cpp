@@ -1,34 +1,43 @@
 #include "eval/evaluate.h"
 
+#include "board/tables.h"
 #include "movegen/mobility.h"
-#include "movegen/plain.h"
+#include "movegen/piece_moves.h"
 
 namespace {
 
-// A pawn is worth 1000, one legal move 1; kings add nothing.
-constexpr int32_t piece_worth[8] = {0, 1000, 3000, 3000, 5000, 9000, 0, 0};
-
-int32_t material(const BoardBits &bits) {
-    int32_t sum = 0;
-    for (PieceCode type = PAWN; type <= QUEEN; ++type)
-        sum += piece_worth[type] * (popcount(bits.type[type] & bits.colour[0]) -
-                                    popcount(bits.type[type] & bits.colour[1]));
-    return sum;
+// Every piece's generator played on a board that the masks cannot describe.
+Evaluation played_evaluation(Position &pos) {
+    int32_t material = 0, moves = 0;
+    for (int32_t file = 0; file < 8; ++file)
+        for (int32_t rank = 0; rank < 8; ++rank) {
+            const Piece *piece = pos.board.squares[file][rank];
+            if (!piece) continue;
+            const int32_t mobility = count_piece_moves(pos, piece);
+            material += lookup(piece_value, piece->code);
+            material += colour_of(piece->code) == WHITE ? mobility : -mobility;
+            if (colour_of(piece->code) == pos.side_to_move) moves += mobility;
+        }
+    return {pos.side_to_move == BLACK ? -material : material, moves};
 }
 
 } // namespace
 
-Evaluation evaluate(const Position &pos, const PositionBits &pb) {
-    if (!pb.usable) {
-        const int32_t side = pos.side_to_move == WHITE ? 0 : 1;
-        const int32_t moves =
-            pos.side_to_move == WHITE || pos.side_to_move == BLACK ? plain_side_moves(side) : 0;
-        return {plain_evaluate(), moves};
-    }
+bool material_reaches(const Position &pos, int32_t bound) {
+    const BoardBits &bits = pos.board.bits;
+    if (bits.odd_pieces != 0 || (pos.side_to_move != WHITE && pos.side_to_move != BLACK))
+        return false;
+    const int32_t side = side_index(pos.side_to_move);
+    const int32_t own_material = side == 0 ? bits.material : -bits.material;
+    return own_material - bits.most_moves[1 - side] >= bound;
+}
+
+Evaluation evaluate(Position &pos, const PositionBits &pb, SideAttacks attacks[2]) {
+    if (!pb.usable) return played_evaluation(pos);
     int32_t counts[2];
-    count_both_sides(pos, pb, counts);
+    count_both_sides(pos, pb, attacks, counts);
     const int32_t white = counts[0], black = counts[1];
-    const int32_t score = material(pb.bits) + white - black;
+    const int32_t score = pb.bits.material + white - black;
     const int32_t moves = pos.side_to_move == WHITE ? white : pos.side_to_move == BLACK ? black : 0;
     return {pos.side_to_move == BLACK ? -score : score, moves};
 }
@@ -36,5 +45,6 @@ Evaluation evaluate(const Position &pos, const PositionBits &pb) {
 int32_t evaluate() {
     PositionBits pb;
     analyse_position(position, pb);
-    return evaluate(position, pb).score;
+    SideAttacks attacks[2];
+    return evaluate(position, pb, attacks).score;
 }

@@ -2,16 +2,21 @@
 
 #include <cstdint>
 
-#include "movegen/legality.h"
+#include "movegen/mobility.h"
 
 // Material plus one unit per legal move of every piece of both colours, from the
 // side to move's point of view; of the one global position.
 int32_t evaluate();
+
+// Whether the static score is sure to reach the bound whatever the mobility: the
+// side to move's material less the most moves the other side's pieces could have.
+bool material_reaches(const Position &pos, int32_t bound);
 
 struct Evaluation {
     int32_t score;
     int32_t moves_to_play; // legal moves of the side to move
 };
 
-// The same with the masks worked out; pos must be the one global position.
-Evaluation evaluate(const Position &pos, const PositionBits &pb);
+// The same for pos with its masks worked out; fills in both sides' attacks on
+// the way. Where the masks cannot be trusted, moves are played on pos and taken back.
+Evaluation evaluate(Position &pos, const PositionBits &pb, SideAttacks attacks[2]);

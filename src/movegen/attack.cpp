@@ -7,7 +7,7 @@ namespace {
 // Squares are numbered as the board stores them: 8 * file + rank.
 using SquareList = std::array<int8_t, 9>; // count, then up to eight squares
 
-struct Geometry {
+struct Neighbours {
     SquareList knight[64];
     SquareList king[64];
     // Squares to the edge along each of the eight directions of `directions`.
@@ -24,8 +24,8 @@ constexpr Direction directions[] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
 constexpr Direction knight_jumps[] = {{1, 2}, {-1, 2}, {1, -2}, {-1, -2},
                                       {2, 1}, {-2, 1}, {2, -1}, {-2, -1}};
 
-Geometry make_geometry() {
-    Geometry g{};
+Neighbours make_neighbours() {
+    Neighbours g{};
     for (int32_t f = 0; f < 8; ++f)
         for (int32_t r = 0; r < 8; ++r) {
             const int32_t square = 8 * f + r;
@@ -47,29 +47,32 @@ Geometry make_geometry() {
     return g;
 }
 
-const Geometry geometry = make_geometry();
+const Neighbours neighbours = make_neighbours();
 
 bool is_enemy(const Piece *other, PieceCode colour, PieceCode type) {
     return other && colour_of(other->code) != colour && type_of(other->code) == type;
 }
 
+const Piece *on_square(const Board &board, int32_t square) {
+    return board.squares[square / 8][square % 8];
+}
+
 // Any enemy piece of the type on one of the listed squares.
-bool enemy_on(const Piece *const *squares, const SquareList &list, PieceCode colour,
-              PieceCode type) {
+bool enemy_on(const Board &board, const SquareList &list, PieceCode colour, PieceCode type) {
     for (int32_t i = 1; i <= list[0]; ++i)
-        if (is_enemy(squares[list[i]], colour, type)) return true;
+        if (is_enemy(on_square(board, list[i]), colour, type)) return true;
     return false;
 }
 
 // The first piece met along each line decides: an enemy slider of the right kind attacks.
-bool slider_attacks(const Piece *const *squares, int32_t square, PieceCode colour,
-                    int32_t first_direction, PieceCode slider) {
+bool slider_attacks(const Board &board, int32_t square, PieceCode colour, int32_t first_direction,
+                    PieceCode slider) {
     for (int32_t i = first_direction; i < first_direction + 4; ++i) {
         const int32_t step = 8 * directions[i].file + directions[i].rank;
         int32_t s = square;
-        for (int32_t n = geometry.ray_length[square][i]; n > 0; --n) {
+        for (int32_t n = neighbours.ray_length[square][i]; n > 0; --n) {
             s += step;
-            if (const Piece *other = squares[s]) {
+            if (const Piece *other = on_square(board, s)) {
                 if (colour_of(other->code) != colour &&
                     (type_of(other->code) == slider || type_of(other->code) == QUEEN))
                     return true;
@@ -80,35 +83,34 @@ bool slider_attacks(const Piece *const *squares, int32_t square, PieceCode colou
     return false;
 }
 
-const Piece *piece_at(int32_t file, int32_t rank) {
-    return on_board(file, rank) ? position.board.squares[file][rank] : nullptr;
+const Piece *piece_near(const Board &board, int32_t file, int32_t rank) {
+    return on_board(file, rank) ? board.squares[file][rank] : nullptr;
 }
 
 } // namespace
 
-bool is_attacked(const Piece *piece) {
+bool is_attacked(const Board &board, const Piece *piece) {
     if (!piece) return false;
     const int32_t f = piece->file, r = piece->rank;
     const int32_t square = 8 * f + r;
     const PieceCode colour = colour_of(piece->code);
-    const Piece *const *squares = &position.board.squares[0][0];
 
-    if (enemy_on(squares, geometry.knight[square], colour, KNIGHT)) return true;
-    if (slider_attacks(squares, square, colour, 0, ROOK)) return true;
-    if (slider_attacks(squares, square, colour, 4, BISHOP)) return true;
+    if (enemy_on(board, neighbours.knight[square], colour, KNIGHT)) return true;
+    if (slider_attacks(board, square, colour, 0, ROOK)) return true;
+    if (slider_attacks(board, square, colour, 4, BISHOP)) return true;
     // Black pawns capture toward higher rank indices, White pawns toward lower ones.
     if (colour == WHITE) {
-        if (is_enemy(piece_at(f + 1, r - 1), colour, PAWN) ||
-            is_enemy(piece_at(f - 1, r - 1), colour, PAWN))
+        if (is_enemy(piece_near(board, f + 1, r - 1), colour, PAWN) ||
+            is_enemy(piece_near(board, f - 1, r - 1), colour, PAWN))
             return true;
     } else if (colour == BLACK) {
-        if (is_enemy(piece_at(f + 1, r + 1), colour, PAWN) ||
-            is_enemy(piece_at(f - 1, r + 1), colour, PAWN))
+        if (is_enemy(piece_near(board, f + 1, r + 1), colour, PAWN) ||
+            is_enemy(piece_near(board, f - 1, r + 1), colour, PAWN))
             return true;
     }
-    return enemy_on(squares, geometry.king[square], colour, KING);
+    return enemy_on(board, neighbours.king[square], colour, KING);
 }
 
 bool in_check(const Board &board, int32_t colour) {
-    return is_attacked(colour == WHITE ? board.white_king : board.black_king);
+    return is_attacked(board, colour == WHITE ? board.white_king : board.black_king);
 }

@@ -57,14 +57,22 @@ inline Bitboard ray_attacks(int32_t direction, int32_t square, Bitboard occupied
     return attacks;
 }
 
+// The squares a slider reaches along one line, both ways at once: the nearest
+// blocker below the square is found from the top of the lower ray, and the
+// subtraction from the upper blockers runs exactly up to the nearest one above.
+inline Bitboard line_attacks(int32_t up, int32_t down, int32_t square, Bitboard occupied) {
+    const Bitboard upper_ray = geometry.ray[up][square], lower_ray = geometry.ray[down][square];
+    const Bitboard upper = upper_ray & occupied;
+    const Bitboard below = Bitboard{1} << highest_square((lower_ray & occupied) | 1);
+    return (upper_ray | lower_ray) & (upper ^ (upper - below));
+}
+
 inline Bitboard straight_attacks(int32_t square, Bitboard occupied) {
-    return ray_attacks(0, square, occupied) | ray_attacks(1, square, occupied) |
-           ray_attacks(2, square, occupied) | ray_attacks(3, square, occupied);
+    return line_attacks(0, 1, square, occupied) | line_attacks(2, 3, square, occupied);
 }
 
 inline Bitboard diagonal_attacks(int32_t square, Bitboard occupied) {
-    return ray_attacks(4, square, occupied) | ray_attacks(5, square, occupied) |
-           ray_attacks(6, square, occupied) | ray_attacks(7, square, occupied);
+    return line_attacks(4, 7, square, occupied) | line_attacks(5, 6, square, occupied);
 }
 
 // Whether a piece of the defender's side standing on the square would be

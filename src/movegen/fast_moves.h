@@ -26,8 +26,11 @@ template <typename Sink> void emit_all(int32_t from, Bitboard targets, bool upwa
 template <typename Sink>
 void line_moves(const PositionBits &pb, int32_t from, Bitboard targets, int32_t first, int32_t last,
                 Sink &sink) {
+    const Bitboard occupied = pb.bits.occupied;
+    const Bitboard reach = (first < 4 ? straight_attacks(from, occupied) : 0) |
+                           (last > 4 ? diagonal_attacks(from, occupied) : 0);
     for (int32_t d = first; d < last; ++d)
-        emit_all(from, ray_attacks(d, from, pb.bits.occupied) & targets, walks_upward(d), sink);
+        emit_all(from, reach & geometry.ray[d][from] & targets, walks_upward(d), sink);
 }
 
 // Whether the piece that stands on from may move to to by the side's masks.
@@ -39,17 +42,15 @@ template <typename Sink>
 void castling_moves(const Position &pos, const PositionBits &pb, const Piece *king, int32_t from,
                     Sink &sink) {
     const int32_t side = side_index(colour_of(king->code));
-    if (king->moved != 0 || square_attacked(pb.bits, from, side, pb.bits.occupied)) return;
-    if (file_of(from) != 4) return;
+    if (king->moved != MAY_CASTLE || square_attacked(pb.bits, from, side, pb.bits.occupied)) return;
+    if (file_of(from) != CASTLING_KING_FILE) return;
     const int32_t r = rank_of(from);
-    // Queen side before king side: corner file, the king's and the rook's new files.
-    const int32_t sides[2][3] = {{0, 2, 3}, {7, 6, 5}};
-    for (const auto &s : sides) {
-        const int32_t corner = square_of(s[0], r);
-        const Piece *rook = pos.board.squares[s[0]][r];
-        if (!rook || type_of(rook->code) != ROOK || rook->moved != 0) continue;
+    for (const CastlingSide &s : castling_sides) {
+        const int32_t corner = square_of(s.rook_file, r);
+        const Piece *rook = pos.board.squares[s.rook_file][r];
+        if (!rook || type_of(rook->code) != ROOK || rook->moved != MAY_CASTLE) continue;
         if (geometry.between[from][corner] & pb.bits.occupied) continue;
-        const int32_t king_to = square_of(s[1], r), rook_to = square_of(s[2], r);
+        const int32_t king_to = square_of(s.king_to, r), rook_to = square_of(s.rook_to, r);
         if (castling_is_safe(pb, from, side, corner, side_index(colour_of(rook->code)), king_to,
                              rook_to))
             emit(from, king_to, 0, sink);
@@ -113,12 +114,12 @@ void pawn_moves_masked(const PositionBits &pb, const SideRules &rules, int32_t f
 // Sends each legal move of the piece on from to the sink, in its generator's
 // order; with CapturesOnly, at least every move that takes a piece.
 template <bool CapturesOnly, typename Sink>
-void fast_piece_moves(const Position &pos, const PositionBits &pb, const Piece *piece, int32_t from,
+void fast_piece_moves(Position &pos, const PositionBits &pb, const Piece *piece, int32_t from,
                       Sink &sink) {
     const int32_t side = side_index(colour_of(piece->code));
     const SideRules &rules = pb.rules[side];
     if (rules.kind == SideRules::PLAYED) {
-        piece_moves(piece, sink);
+        piece_moves(pos, piece, sink);
         return;
     }
     const Bitboard targets = CapturesOnly ? pb.bits.colour[1 - side] : ~pb.bits.colour[side];

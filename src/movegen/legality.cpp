@@ -54,7 +54,7 @@ void analyse_side(const Board &board, const BoardBits &bits, int32_t side, SideR
 
 } // namespace
 
-void analyse_position(const Position &pos, PositionBits &out) {
+void analyse_position(const Position &pos, PositionBits &out, bool both_sides) {
     out.bits = pos.board.bits;
     out.usable = out.bits.odd_pieces == 0;
     out.ep_square = on_board(pos.ep_file, pos.ep_rank) ? square_of(pos.ep_file, pos.ep_rank) : -1;
@@ -62,8 +62,13 @@ void analyse_position(const Position &pos, PositionBits &out) {
         out.rules[0].kind = out.rules[1].kind = SideRules::PLAYED;
         return;
     }
-    analyse_side(pos.board, out.bits, 0, out.rules[0]);
-    analyse_side(pos.board, out.bits, 1, out.rules[1]);
+    for (int32_t side = 0; side < 2; ++side) {
+        const bool to_move = pos.side_to_move == (side == 0 ? WHITE : BLACK);
+        if (both_sides || to_move || (side == 1 && pos.side_to_move != WHITE))
+            analyse_side(pos.board, out.bits, side, out.rules[side]);
+        else
+            out.rules[side].kind = SideRules::PLAYED; // not worked out: play to be exact
+    }
 }
 
 bool king_step_is_safe(const PositionBits &pb, const SideRules &rules, int32_t to) {

@@ -9,7 +9,8 @@ struct SideRules {
     enum Kind {
         NO_KING, // the side has no king: every move that follows the piece rules is legal
         MASKS,   // the masks below decide
-        PLAYED,  // the king pointer does not match the board: play every move to see
+        PLAYED,  // no masks (not worked out, or the king pointer does not match the
+                 // board): play every move to see
     } kind = NO_KING;
     int32_t side = 0; // 0 White, 1 Black
     int32_t king_square = -1;
@@ -30,8 +31,10 @@ struct PositionBits {
     SideRules rules[2];
 };
 
-// Works out the masks for both sides of the position.
-void analyse_position(const Position &pos, PositionBits &out);
+// Works out the masks for both sides of the position, or only for the side to
+// move (Black's when the side is neither colour); the other side is then left
+// to the played generators.
+void analyse_position(const Position &pos, PositionBits &out, bool both_sides = true);
 
 // Whether the side to move's king is attacked (Black's when the side is neither colour).
 bool side_in_check(const Position &pos, const PositionBits &pb);
@@ -44,6 +47,17 @@ inline Bitboard allowed_targets(const SideRules &rules, int32_t square) {
         for (int32_t i = 0; i < rules.pins; ++i)
             if (rules.pin_square[i] == square) allowed &= rules.pin_line[i];
     return allowed;
+}
+
+// The squares next to the en-passant target and two ranks off it on its file:
+// every pawn that could step onto the target stands there.
+inline Bitboard en_passant_zone(const PositionBits &pb) {
+    if (pb.ep_square < 0 || (pb.bits.occupied & bit(pb.ep_square))) return 0;
+    Bitboard zone = geometry.king[pb.ep_square];
+    const int32_t r = rank_of(pb.ep_square);
+    if (r >= 2) zone |= bit(pb.ep_square - 2);
+    if (r <= 5) zone |= bit(pb.ep_square + 2);
+    return zone;
 }
 
 // Whether the side's king, standing on its square, may step to the target.

@@ -20,7 +20,8 @@ struct CountSink {
 
 // Moves onto the squares, each arrival on the last rank counting as four promotions.
 int32_t pawn_arrivals(Bitboard targets, Bitboard last_rank) {
-    return popcount(targets) + 3 * popcount(targets & last_rank);
+    const Bitboard promoting = targets & last_rank;
+    return popcount(targets) + (promoting ? 3 * popcount(promoting) : 0);
 }
 
 // The pawns' moves counted by whole-board shifts; only for pawns that are not
@@ -48,55 +49,9 @@ int32_t bulk_pawn_moves(const PositionBits &pb, const SideRules &rules, Bitboard
            pawn_arrivals(lower & allowed, last) + pawn_arrivals(higher & allowed, last);
 }
 
-// The squares next to the en-passant target and two ranks off it on its file:
-// every pawn that could step onto the target stands there.
-Bitboard en_passant_zone(const PositionBits &pb) {
-    if (pb.ep_square < 0 || (pb.bits.occupied & bit(pb.ep_square))) return 0;
-    Bitboard zone = geometry.king[pb.ep_square];
-    const int32_t r = rank_of(pb.ep_square);
-    if (r >= 2) zone |= bit(pb.ep_square - 2);
-    if (r <= 5) zone |= bit(pb.ep_square + 2);
-    return zone;
-}
-
-// The squares each knight, bishop, rook and queen of one side reaches, a queen
-// once along the straight lines and once along the diagonals; and every
-// square the side attacks.
-struct SideAttacks {
-    int32_t pieces = 0;
-    int8_t square[128];
-    Bitboard reach[128];
-    Bitboard all = 0;
-};
-
-void add_reach(SideAttacks &out, int32_t square, Bitboard reach) {
-    out.square[out.pieces] = static_cast<int8_t>(square);
-    out.reach[out.pieces++] = reach;
-    out.all |= reach;
-}
-
-void find_attacks(const BoardBits &bits, int32_t side, SideAttacks &out) {
-    const Bitboard own = bits.colour[side], occupied = bits.occupied;
-    for (Bitboard b = own & bits.type[KNIGHT]; b; b &= b - 1)
-        add_reach(out, lowest_square(b), geometry.knight[lowest_square(b)]);
-    for (Bitboard b = own & (bits.type[BISHOP] | bits.type[QUEEN]); b; b &= b - 1)
-        add_reach(out, lowest_square(b), diagonal_attacks(lowest_square(b), occupied));
-    for (Bitboard b = own & (bits.type[ROOK] | bits.type[QUEEN]); b; b &= b - 1)
-        add_reach(out, lowest_square(b), straight_attacks(lowest_square(b), occupied));
-    for (Bitboard b = own & bits.type[KING]; b; b &= b - 1)
-        out.all |= geometry.king[lowest_square(b)];
-    const Bitboard pawns = own & bits.type[PAWN];
-    if (side == 0)
-        out.all |= ((pawns & ~FIRST_FILE & ~rank_mask(0)) >> 9) |
-                   ((pawns & ~LAST_FILE & ~rank_mask(0)) << 7);
-    else
-        out.all |= ((pawns & ~FIRST_FILE & ~rank_mask(7)) >> 7) |
-                   ((pawns & ~LAST_FILE & ~rank_mask(7)) << 9);
-}
-
 // The side's legal moves by the masks. Without the other side's attacks, each
 // step of the king is tested on its own.
-int32_t count_by_masks(const Position &pos, const PositionBits &pb, const SideRules &rules,
+int32_t count_by_masks(Position &pos, const PositionBits &pb, const SideRules &rules,
                        const SideAttacks &own_attacks, const SideAttacks *enemy_attacks) {
     const BoardBits &bits = pb.bits;
     const Bitboard free = ~bits.colour[rules.side];
@@ -105,8 +60,22 @@ int32_t count_by_masks(const Position &pos, const PositionBits &pb, const SideRu
         return masked ? allowed_targets(rules, square) : ~Bitboard{0};
     };
     int32_t count = 0;
-    for (int32_t i = 0; i < own_attacks.pieces; ++i)
-        count += popcount(own_attacks.reach[i] & free & allowed(own_attacks.square[i]));
+    // The pieces' target sets are summed square by square in three bit planes
+    // (ones, twos, fours), so that only the planes need counting; an eighth
+    // set on one square carries out and is counted at once.
+    Bitboard ones = 0, twos = 0, fours = 0;
+    for (Bitboard b = own_attacks.reaching; b; b &= b - 1) {
+        const int32_t s = lowest_square(b);
+        const Bitboard targets = own_attacks.reach[s] & free & allowed(s);
+        const Bitboard carry_one = ones & targets;
+        ones ^= targets;
+        const Bitboard carry_two = twos & carry_one;
+        twos ^= carry_one;
+        const Bitboard carry_four = fours & carry_two;
+        fours ^= carry_two;
+        if (carry_four) count += 8 * popcount(carry_four);
+    }
+    count += popcount(ones) + 2 * popcount(twos) + 4 * popcount(fours);
     for (Bitboard b = bits.colour[rules.side] & bits.type[KING]; b; b &= b - 1) {
         const int32_t s = lowest_square(b);
         const Bitboard steps = geometry.king[s] & free;
@@ -119,7 +88,7 @@ int32_t count_by_masks(const Position &pos, const PositionBits &pb, const SideRu
                 if (king_step_is_safe(pb, rules, lowest_square(t))) ++count;
         }
         const Piece *king = pos.board.squares[file_of(s)][rank_of(s)];
-        if (king->moved == 0) {
+        if (king->moved == MAY_CASTLE) {
             CountSink sink;
             castling_moves(pos, pb, king, s, sink);
             count += sink.count;
@@ -137,27 +106,53 @@ int32_t count_by_masks(const Position &pos, const PositionBits &pb, const SideRu
 }
 
 // One side's moves played one by one, for a king pointer the masks cannot follow.
-int32_t count_played(const Position &pos, int32_t side) {
+int32_t count_played(Position &pos, int32_t side) {
     const PieceCode colour = side == 0 ? WHITE : BLACK;
     int32_t count = 0;
     for (int32_t square = 0; square < 64; ++square) {
         const Piece *piece = pos.board.squares[file_of(square)][rank_of(square)];
-        if (piece && colour_of(piece->code) == colour) count += count_piece_moves(piece);
+        if (piece && colour_of(piece->code) == colour) count += count_piece_moves(pos, piece);
     }
     return count;
 }
 
 } // namespace
 
-int32_t count_side_moves(const Position &pos, const PositionBits &pb, int32_t side) {
+void find_attacks(const BoardBits &bits, int32_t side, SideAttacks &out) {
+    const Bitboard own = bits.colour[side], occupied = bits.occupied;
+    out.reaching =
+        own & (bits.type[KNIGHT] | bits.type[BISHOP] | bits.type[ROOK] | bits.type[QUEEN]);
+    out.all = 0;
+    for (Bitboard b = own & bits.type[KNIGHT]; b; b &= b - 1)
+        out.all |= out.reach[lowest_square(b)] = geometry.knight[lowest_square(b)];
+    for (Bitboard b = own & bits.type[BISHOP]; b; b &= b - 1)
+        out.all |= out.reach[lowest_square(b)] = diagonal_attacks(lowest_square(b), occupied);
+    for (Bitboard b = own & bits.type[ROOK]; b; b &= b - 1)
+        out.all |= out.reach[lowest_square(b)] = straight_attacks(lowest_square(b), occupied);
+    for (Bitboard b = own & bits.type[QUEEN]; b; b &= b - 1) {
+        const int32_t s = lowest_square(b);
+        out.all |= out.reach[s] = straight_attacks(s, occupied) | diagonal_attacks(s, occupied);
+    }
+    for (Bitboard b = own & bits.type[KING]; b; b &= b - 1)
+        out.all |= geometry.king[lowest_square(b)];
+    const Bitboard pawns = own & bits.type[PAWN];
+    if (side == 0)
+        out.all |= ((pawns & ~FIRST_FILE & ~rank_mask(0)) >> 9) |
+                   ((pawns & ~LAST_FILE & ~rank_mask(0)) << 7);
+    else
+        out.all |= ((pawns & ~FIRST_FILE & ~rank_mask(7)) >> 7) |
+                   ((pawns & ~LAST_FILE & ~rank_mask(7)) << 9);
+}
+
+int32_t count_side_moves(Position &pos, const PositionBits &pb, int32_t side) {
     if (pb.rules[side].kind == SideRules::PLAYED) return count_played(pos, side);
     SideAttacks attacks;
     find_attacks(pb.bits, side, attacks);
     return count_by_masks(pos, pb, pb.rules[side], attacks, nullptr);
 }
 
-void count_both_sides(const Position &pos, const PositionBits &pb, int32_t counts[2]) {
-    SideAttacks attacks[2];
+void count_both_sides(Position &pos, const PositionBits &pb, SideAttacks attacks[2],
+                      int32_t counts[2]) {
     if (pb.usable) {
         find_attacks(pb.bits, 0, attacks[0]);
         find_attacks(pb.bits, 1, attacks[1]);

@@ -36,12 +36,13 @@ bool same_text_as_quiet(const Move &preferred, const Move &quiet) {
 }
 
 struct OrderingSink {
-    const Position &pos;
+    Position &pos;
     const Move *preferred;
     Move *front;
     Move *back;
     void operator()(int32_t ff, int32_t fr, int32_t tf, int32_t tr, PieceCode promotion) {
-        if (back == order_buffer + 2 * MOST_MOVES) throw std::length_error("too many moves");
+        if (front == order_buffer || back == order_buffer + 2 * MOST_MOVES)
+            throw std::length_error("too many moves");
         const Move move = build_move(pos, ff, fr, tf, tr, promotion);
         if (move.captured || move.is_promotion ||
             (preferred && same_text_as_quiet(*preferred, move)))
@@ -52,7 +53,7 @@ struct OrderingSink {
 };
 
 struct AppendSink {
-    const Position &pos;
+    Position &pos;
     MoveList &list;
     bool captures_only;
     void operator()(int32_t ff, int32_t fr, int32_t tf, int32_t tr, PieceCode promotion) {
@@ -63,13 +64,13 @@ struct AppendSink {
 
 // Every piece of the side to move in board order, each through its generator.
 template <bool CapturesOnly, typename Sink>
-void side_moves(const Position &pos, const PositionBits &pb, Sink &sink) {
+void side_moves(Position &pos, const PositionBits &pb, Sink &sink) {
     const PieceCode side = pos.side_to_move;
     if (side != WHITE && side != BLACK) return;
     if (!pb.usable) {
         for (int32_t square = 0; square < 64; ++square) {
             const Piece *piece = pos.board.squares[file_of(square)][rank_of(square)];
-            if (piece && colour_of(piece->code) == side) piece_moves(piece, sink);
+            if (piece && colour_of(piece->code) == side) piece_moves(pos, piece, sink);
         }
         return;
     }
@@ -120,27 +121,29 @@ MoveList MoveList::open() {
 
 MoveList generate_piece_moves(const Piece *piece) {
     MoveList list = MoveList::open();
-    ListSink sink{list};
-    piece_moves(piece, sink);
+    ListSink sink{position, list};
+    piece_moves(position, piece, sink);
     return list;
 }
 
-MoveList generate_legal_moves(const Position &pos, const Move *preferred) {
+MoveList generate_legal_moves(Position &pos, const Move *preferred) {
     PositionBits pb;
     analyse_position(pos, pb);
     return generate_legal_moves(pos, pb, preferred);
 }
 
-MoveList generate_legal_moves(const Position &pos, const PositionBits &pb, const Move *preferred) {
+MoveList generate_legal_moves(Position &pos, const PositionBits &pb, const Move *preferred) {
     OrderingSink sink{pos, preferred, order_buffer + MOST_MOVES, order_buffer + MOST_MOVES};
     side_moves<false>(pos, pb, sink);
-    MoveList list = MoveList::open();
-    for (const Move *move = sink.front; move != sink.back; ++move)
-        list.push_back(*move);
-    return list;
+    const int32_t count = static_cast<int32_t>(sink.back - sink.front);
+    reserve(count);
+    std::copy(sink.front, sink.back, store + store_top);
+    const int32_t first = store_top;
+    store_top += count;
+    return MoveList(first, store_top);
 }
 
-MoveList generate_captures(const Position &pos, const PositionBits &pb) {
+MoveList generate_captures(Position &pos, const PositionBits &pb) {
     MoveList list = MoveList::open();
     AppendSink sink{pos, list, true};
     side_moves<true>(pos, pb, sink);
@@ -149,7 +152,52 @@ MoveList generate_captures(const Position &pos, const PositionBits &pb) {
     return list;
 }
 
-MoveList generate_unordered_moves(const Position &pos, const PositionBits &pb) {
+MoveList generate_captures(Position &pos, const PositionBits &pb, const SideAttacks attacks[2]) {
+    if (pos.side_to_move != WHITE && pos.side_to_move != BLACK) return MoveList::open();
+    const int32_t side = side_index(pos.side_to_move);
+    const SideRules &rules = pb.rules[side];
+    if (rules.kind == SideRules::PLAYED) return generate_captures(pos, pb);
+    const BoardBits &bits = pb.bits;
+    const Bitboard enemy = bits.colour[1 - side];
+    const bool masked = rules.kind == SideRules::MASKS;
+    const Bitboard near_target = en_passant_zone(pb);
+    MoveList list = MoveList::open();
+    // Nothing attacks an enemy piece and no pawn can reach the en-passant target.
+    if (!(attacks[side].all & enemy) && !(near_target & bits.colour[side] & bits.type[PAWN]))
+        return list;
+    AppendSink sink{pos, list, true};
+    for (Bitboard own = bits.colour[side]; own; own &= own - 1) {
+        const int32_t from = lowest_square(own);
+        const Bitboard allowed = masked ? allowed_targets(rules, from) : ~Bitboard{0};
+        if (attacks[side].reaching & bit(from)) {
+            const Bitboard targets = attacks[side].reach[from] & enemy & allowed;
+            if (!targets) continue;
+            if (bits.type[KNIGHT] & bit(from)) {
+                emit_all(from, targets, true, sink);
+                continue;
+            }
+            // Along each line only its first piece can be taken.
+            const int32_t first = bits.type[BISHOP] & bit(from) ? 4 : 0;
+            const int32_t last = bits.type[ROOK] & bit(from) ? 4 : LINE_DIRECTIONS;
+            for (int32_t d = first; d < last; ++d)
+                if (const Bitboard t = targets & geometry.ray[d][from])
+                    emit(from, lowest_square(t), 0, sink);
+        } else if (bits.type[KING] & bit(from)) {
+            Bitboard steps = geometry.king[from] & enemy;
+            if (masked && from == rules.king_square)
+                steps &= ~(attacks[1 - side].all | rules.behind_king);
+            else
+                steps &= allowed;
+            emit_all(from, steps, true, sink);
+        } else if ((geometry.pawn_attacks[side][from] & enemy) || (near_target & bit(from))) {
+            pawn_moves_masked<true>(pb, rules, from, sink);
+        }
+    }
+    std::reverse(store + (list.begin() - store), store + (list.end() - store));
+    return list;
+}
+
+MoveList generate_unordered_moves(Position &pos, const PositionBits &pb) {
     MoveList list = MoveList::open();
     AppendSink sink{pos, list, false};
     side_moves<false>(pos, pb, sink);

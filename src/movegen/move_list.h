@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "board/move.h"
-#include "movegen/legality.h"
+#include "movegen/mobility.h"
 
 // A list of moves kept in one shared store that grows and shrinks with the
 // search, so that no node allocates. Lists are meant to live like local
@@ -30,31 +30,35 @@ class MoveList {
     void push_back(const Move &move);
     // Opens an empty list at the top of the store.
     static MoveList open();
+    // Takes the moves from first to last at the top of the store as a list.
+    MoveList(int32_t first, int32_t last);
 
   private:
-    MoveList(int32_t first, int32_t last);
     int32_t first_ = 0, last_ = 0;
     bool owns_ = false;
 };
 
-// The legal moves of one piece, in its generator's order, judged against the
-// king of its own colour whoever is to move.
+// The legal moves of one piece of the one global position, in its generator's
+// order, judged against the king of its own colour whoever is to move.
 MoveList generate_piece_moves(const Piece *piece);
 
 // Every legal move of the side to move in search order: captures, promotions and
 // a quiet move equal to the preferred one go to the front (the last such move
 // generated stands first); all other moves follow in board order.
-MoveList generate_legal_moves(const Position &pos, const Move *preferred);
+MoveList generate_legal_moves(Position &pos, const Move *preferred);
 
 // The same with the masks of the position already worked out.
-MoveList generate_legal_moves(const Position &pos, const PositionBits &pb, const Move *preferred);
+MoveList generate_legal_moves(Position &pos, const PositionBits &pb, const Move *preferred);
 
 // Only the moves of generate_legal_moves(pos, nullptr) that take a piece, in the
 // same order.
-MoveList generate_captures(const Position &pos, const PositionBits &pb);
+MoveList generate_captures(Position &pos, const PositionBits &pb);
+
+// The same with both sides' attacks already found (see evaluate).
+MoveList generate_captures(Position &pos, const PositionBits &pb, const SideAttacks attacks[2]);
 
 // Every legal move of the side to move in generation order, with no ordering.
-MoveList generate_unordered_moves(const Position &pos, const PositionBits &pb);
+MoveList generate_unordered_moves(Position &pos, const PositionBits &pb);
 
-// Where the masks cannot be trusted, the generators play each move on the one
-// global position: pos must be that position.
+// Where the masks cannot be trusted, the generators play each move on pos and
+// take it back.

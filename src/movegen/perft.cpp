@@ -7,7 +7,7 @@
 uint64_t perft(int32_t depth) {
     if (depth <= 0) return 1;
     PositionBits pb;
-    analyse_position(position, pb);
+    analyse_position(position, pb, false);
     // The last ply needs only the number of moves, not the moves.
     if (depth == 1) {
         if (position.side_to_move != WHITE && position.side_to_move != BLACK) return 0;
@@ -17,9 +17,9 @@ uint64_t perft(int32_t depth) {
     uint64_t sum = 0;
     const MoveList moves = generate_unordered_moves(position, pb);
     for (const Move &move : moves) {
-        make_move(position.board, move);
+        make_move(position, move);
         sum += perft(depth - 1);
-        unmake_move(position.board, move);
+        unmake_move(position, move);
     }
     return sum;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "board/castling.h"
 #include "board/make_move.h"
 #include "movegen/attack.h"
 #include "movegen/move_list.h"
@@ -24,13 +25,13 @@ constexpr PieceCode promotion_order[] = {WHITE | QUEEN, WHITE | ROOK, WHITE | BI
                                          WHITE | KNIGHT};
 
 template <typename Sink>
-void walk_line(const Piece *piece, Direction d, bool straight, Sink &sink) {
-    const Board &board = position.board;
+void walk_line(Position &pos, const Piece *piece, Direction d, bool straight, Sink &sink) {
+    const Board &board = pos.board;
     const PieceCode colour = colour_of(piece->code);
     for (int32_t f = piece->file + d.file, r = piece->rank + d.rank; on_board(f, r);
          f += d.file, r += d.rank) {
-        bool legal = straight ? is_legal_line_step(piece->file, piece->rank, f, r, colour)
-                              : is_legal_step(piece->file, piece->rank, f, r, colour);
+        bool legal = straight ? is_legal_line_step(pos, piece->file, piece->rank, f, r, colour)
+                              : is_legal_step(pos, piece->file, piece->rank, f, r, colour);
         if (legal) sink(piece->file, piece->rank, f, r, 0);
         if (board.squares[f][r]) break;
     }
@@ -39,65 +40,66 @@ void walk_line(const Piece *piece, Direction d, bool straight, Sink &sink) {
 // Castling is tried by playing it: the rook then stands on the square the king
 // crosses, so one attack test on the rook tells whether that square is attacked.
 template <typename Sink>
-void try_castling(const Piece *king, int32_t rook_file, int32_t king_to, int32_t rook_to,
-                  Sink &sink) {
-    Board &board = position.board;
-    const int32_t r = king->rank;
-    const Piece *rook = board.squares[rook_file][r];
-    if (!rook || type_of(rook->code) != ROOK || rook->moved != 0 || king->file != 4) return;
-    const int32_t low = std::min(rook_file, 4) + 1, high = std::max(rook_file, 4);
+void try_castling(Position &pos, const Piece *king, const CastlingSide &side, Sink &sink) {
+    Board &board = pos.board;
+    const int32_t r = king->rank, e = CASTLING_KING_FILE;
+    const Piece *rook = board.squares[side.rook_file][r];
+    if (!rook || type_of(rook->code) != ROOK || rook->moved != MAY_CASTLE || king->file != e)
+        return;
+    const int32_t low = std::min(side.rook_file, e) + 1, high = std::max(side.rook_file, e);
     for (int32_t f = low; f < high; ++f)
         if (board.squares[f][r]) return;
-    const Move move = build_move(position, 4, r, king_to, r, 0);
-    make_move(board, move);
-    const bool accepted = !is_attacked(king) && !is_attacked(board.squares[rook_to][r]);
-    unmake_move(board, move);
-    if (accepted) sink(4, r, king_to, r, 0);
+    const Move move = build_move(pos, e, r, side.king_to, r, 0);
+    make_move(pos, move);
+    const bool accepted =
+        !is_attacked(board, king) && !is_attacked(board, board.squares[side.rook_to][r]);
+    unmake_move(pos, move);
+    if (accepted) sink(e, r, side.king_to, r, 0);
 }
 
-template <typename Sink> void king_moves(const Piece *piece, Sink &sink) {
+template <typename Sink> void king_moves(Position &pos, const Piece *piece, Sink &sink) {
     const PieceCode colour = colour_of(piece->code);
     const int32_t f0 = piece->file, r0 = piece->rank;
     for (int32_t f = f0 - 1; f <= f0 + 1; ++f)
         for (int32_t r = r0 - 1; r <= r0 + 1; ++r)
-            if (is_legal_step(f0, r0, f, r, colour)) sink(f0, r0, f, r, 0);
-    if (piece->moved != 0 || is_attacked(piece)) return;
-    try_castling(piece, 0, 2, 3, sink);
-    try_castling(piece, 7, 6, 5, sink);
+            if (is_legal_step(pos, f0, r0, f, r, colour)) sink(f0, r0, f, r, 0);
+    if (piece->moved != MAY_CASTLE || is_attacked(pos.board, piece)) return;
+    for (const CastlingSide &side : castling_sides)
+        try_castling(pos, piece, side, sink);
 }
 
-template <typename Sink> void rook_moves(const Piece *piece, Sink &sink) {
+template <typename Sink> void rook_moves(Position &pos, const Piece *piece, Sink &sink) {
     for (Direction d : straight_lines)
-        walk_line(piece, d, true, sink);
+        walk_line(pos, piece, d, true, sink);
 }
 
-template <typename Sink> void bishop_moves(const Piece *piece, Sink &sink) {
+template <typename Sink> void bishop_moves(Position &pos, const Piece *piece, Sink &sink) {
     for (Direction d : diagonals)
-        walk_line(piece, d, false, sink);
+        walk_line(pos, piece, d, false, sink);
 }
 
-template <typename Sink> void queen_moves(const Piece *piece, Sink &sink) {
-    rook_moves(piece, sink);
-    bishop_moves(piece, sink);
+template <typename Sink> void queen_moves(Position &pos, const Piece *piece, Sink &sink) {
+    rook_moves(pos, piece, sink);
+    bishop_moves(pos, piece, sink);
 }
 
-template <typename Sink> void knight_moves(const Piece *piece, Sink &sink) {
+template <typename Sink> void knight_moves(Position &pos, const Piece *piece, Sink &sink) {
     const PieceCode colour = colour_of(piece->code);
     const int32_t f0 = piece->file, r0 = piece->rank;
     for (int32_t f = f0 - 2; f <= f0 + 2; ++f)
         for (int32_t r = r0 - 2; r <= r0 + 2; ++r)
-            if (is_legal_knight_step(f0, r0, f, r, colour)) sink(f0, r0, f, r, 0);
+            if (is_legal_knight_step(pos, f0, r0, f, r, colour)) sink(f0, r0, f, r, 0);
 }
 
 // forward is -1 for White, +1 for Black; last_rank is where the pawn promotes.
 template <typename Sink>
-void pawn_moves(const Piece *piece, int32_t forward, int32_t last_rank,
-                bool (*step_test)(int32_t, int32_t, int32_t, int32_t), Sink &sink) {
+void pawn_moves(Position &pos, const Piece *piece, int32_t forward, int32_t last_rank,
+                bool (*step_test)(Position &, int32_t, int32_t, int32_t, int32_t), Sink &sink) {
     const int32_t f0 = piece->file, r0 = piece->rank;
     const Direction candidates[] = {{0, forward}, {0, 2 * forward}, {-1, forward}, {1, forward}};
     for (Direction d : candidates) {
         const int32_t f = f0 + d.file, r = r0 + d.rank;
-        if (!step_test(f0, r0, f, r)) continue;
+        if (!step_test(pos, f0, r0, f, r)) continue;
         if (r == last_rank)
             for (PieceCode promotion : promotion_order)
                 sink(f0, r0, f, r, promotion);
@@ -106,45 +108,46 @@ void pawn_moves(const Piece *piece, int32_t forward, int32_t last_rank,
     }
 }
 
-template <typename Sink> void white_pawn_moves(const Piece *piece, Sink &sink) {
-    pawn_moves(piece, -1, 0, is_legal_white_pawn_step, sink);
+template <typename Sink> void white_pawn_moves(Position &pos, const Piece *piece, Sink &sink) {
+    pawn_moves(pos, piece, -1, 0, is_legal_white_pawn_step, sink);
 }
 
-template <typename Sink> void black_pawn_moves(const Piece *piece, Sink &sink) {
-    pawn_moves(piece, 1, 7, is_legal_black_pawn_step, sink);
+template <typename Sink> void black_pawn_moves(Position &pos, const Piece *piece, Sink &sink) {
+    pawn_moves(pos, piece, 1, 7, is_legal_black_pawn_step, sink);
 }
 
 // Appends every move to a list in generation order.
 struct ListSink {
+    const Position &pos;
     MoveList &list;
     void operator()(int32_t ff, int32_t fr, int32_t tf, int32_t tr, PieceCode promotion) {
-        list.push_back(build_move(position, ff, fr, tf, tr, promotion));
+        list.push_back(build_move(pos, ff, fr, tf, tr, promotion));
     }
 };
 
 // Sends the piece to the generator that fits its type; unknown codes list nothing.
-template <typename Sink> void piece_moves(const Piece *piece, Sink &sink) {
+template <typename Sink> void piece_moves(Position &pos, const Piece *piece, Sink &sink) {
     switch (type_of(piece->code)) {
     case KING:
-        king_moves(piece, sink);
+        king_moves(pos, piece, sink);
         break;
     case QUEEN:
-        queen_moves(piece, sink);
+        queen_moves(pos, piece, sink);
         break;
     case ROOK:
-        rook_moves(piece, sink);
+        rook_moves(pos, piece, sink);
         break;
     case BISHOP:
-        bishop_moves(piece, sink);
+        bishop_moves(pos, piece, sink);
         break;
     case KNIGHT:
-        knight_moves(piece, sink);
+        knight_moves(pos, piece, sink);
         break;
     case PAWN:
         if (colour_of(piece->code) == WHITE)
-            white_pawn_moves(piece, sink);
+            white_pawn_moves(pos, piece, sink);
         else if (colour_of(piece->code) == BLACK)
-            black_pawn_moves(piece, sink);
+            black_pawn_moves(pos, piece, sink);
         break;
     default:
         break;

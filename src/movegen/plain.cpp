@@ -40,7 +40,8 @@ std::vector<Move> plain_legal_moves(const Move *preferred) {
     for (int32_t file = 0; file < 8; ++file)
         for (int32_t rank = 0; rank < 8; ++rank) {
             const Piece *piece = position.board.squares[file][rank];
-            if (piece && colour_of(piece->code) == position.side_to_move) piece_moves(piece, sink);
+            if (piece && colour_of(piece->code) == position.side_to_move)
+                piece_moves(position, piece, sink);
         }
     return {list.begin(), list.end()};
 }
@@ -48,7 +49,7 @@ std::vector<Move> plain_legal_moves(const Move *preferred) {
 std::vector<Move> plain_piece_moves(const Piece *piece) {
     std::vector<Move> moves;
     VectorSink sink{moves};
-    piece_moves(piece, sink);
+    piece_moves(position, piece, sink);
     return moves;
 }
 
@@ -58,7 +59,8 @@ int32_t plain_side_moves(int32_t side) {
     for (int32_t file = 0; file < 8; ++file)
         for (int32_t rank = 0; rank < 8; ++rank) {
             const Piece *piece = position.board.squares[file][rank];
-            if (piece && colour_of(piece->code) == colour) count += count_piece_moves(piece);
+            if (piece && colour_of(piece->code) == colour)
+                count += count_piece_moves(position, piece);
         }
     return count;
 }
@@ -70,7 +72,7 @@ int32_t plain_evaluate() {
             const Piece *piece = position.board.squares[file][rank];
             if (!piece) continue;
             material += lookup(piece_value, piece->code);
-            const int32_t mobility = count_piece_moves(piece);
+            const int32_t mobility = count_piece_moves(position, piece);
             material += colour_of(piece->code) == WHITE ? mobility : -mobility;
         }
     return position.side_to_move == BLACK ? -material : material;
@@ -80,9 +82,9 @@ uint64_t plain_perft(int32_t depth) {
     if (depth <= 0) return 1;
     uint64_t sum = 0;
     for (const Move &move : plain_legal_moves(nullptr)) {
-        make_move(position.board, move);
+        make_move(position, move);
         sum += plain_perft(depth - 1);
-        unmake_move(position.board, move);
+        unmake_move(position, move);
     }
     return sum;
 }

@@ -62,14 +62,14 @@ void cmd_make_move(TextStream &in) {
     in.read_word(word);
     if (!can_take_back(word)) return;
     debug_move = move_from_text(word);
-    make_move(position.board, debug_move);
+    make_move(position, debug_move);
     debug_move_on_board = true;
     debug_move_changes = position_changes;
 }
 
 void cmd_unmake_move() {
     if (!debug_move_on_board || debug_move_changes != position_changes) return;
-    unmake_move(position.board, debug_move);
+    unmake_move(position, debug_move);
     debug_move_on_board = false;
 }
 

@@ -61,7 +61,7 @@ std::string search_root(int32_t depth) {
         ++number;
         poll_stop();
         if (stop_flag) break;
-        make_move(position.board, move);
+        make_move(position, move);
         int32_t score;
         if (number == 1) {
             score = -alpha_beta(depth - 1, -MATE_SCORE, -best_score);
@@ -70,7 +70,7 @@ std::string search_root(int32_t depth) {
             // At the root the re-search window starts at the best score so far.
             if (score > best_score) score = -alpha_beta(depth - 1, -MATE_SCORE, -best_score);
         }
-        unmake_move(position.board, move);
+        unmake_move(position, move);
 
         const int32_t nps = nodes_per_second(node_count, elapsed_since(start));
         const std::string text = dialect().move_text(move);

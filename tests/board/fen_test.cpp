@@ -6,13 +6,10 @@
 
 #include "board/fen.h"
 #include "board/piece.h"
+#include "support/board_state.h"
 #include "support/session.h"
 
 namespace {
-
-Piece *at(const std::string &name) {
-    return position.board.squares[name[0] - 'a']['8' - name[1]];
-}
 
 // The eight printout rows of a placement written with digits for empty runs.
 std::string rows(const std::string &placement) {
@@ -49,10 +46,10 @@ TEST(FenReader, ReadsAllSixFields) {
     EXPECT_EQ(position.ep_rank, 5);
     EXPECT_EQ(position.halfmove_clock, 0);
     EXPECT_EQ(position.fullmove_number, 1);
-    EXPECT_EQ(position.board.white_king, at("e1"));
-    EXPECT_EQ(position.board.black_king, at("e8"));
-    EXPECT_EQ(at("e4")->code, WHITE | PAWN);
-    EXPECT_EQ(at("d8")->code, BLACK | QUEEN);
+    EXPECT_EQ(position.board.white_king, piece_on("e1"));
+    EXPECT_EQ(position.board.black_king, piece_on("e8"));
+    EXPECT_EQ(piece_on("e4")->code, WHITE | PAWN);
+    EXPECT_EQ(piece_on("d8")->code, BLACK | QUEEN);
     expect_records_match_squares();
 }
 
@@ -119,8 +116,8 @@ TEST(FenReader, CastlingLettersOnEmptySquaresDoNothing) {
     EXPECT_EQ(board_to_text(position.board), rows("8/8/8/8/8/8/8/8"));
     load_fen("7r/8/8/8/8/8/8/4K3 w KQkq - 0 1");
     EXPECT_EQ(board_to_text(position.board), rows("7r/8/8/8/8/8/8/4K3"));
-    EXPECT_EQ(at("e1")->moved, 0);
-    EXPECT_EQ(at("h8")->moved, 0);
+    EXPECT_EQ(piece_on("e1")->moved, 0);
+    EXPECT_EQ(piece_on("h8")->moved, 0);
 }
 
 TEST(FenReader, OnlyExactSideWordsChangeTheSideToMove) {
@@ -221,8 +218,8 @@ TEST(FenReader, PlacementNeverWritesOffTheBoard) {
         reset_engine_state();
         load_fen(std::string(c.placement) + " w KQkq - 0 1");
         EXPECT_EQ(board_to_text(position.board), rows(c.board));
-        EXPECT_EQ(position.board.white_king, *c.white_king ? at(c.white_king) : nullptr);
-        EXPECT_EQ(position.board.black_king, *c.black_king ? at(c.black_king) : nullptr);
+        EXPECT_EQ(position.board.white_king, *c.white_king ? piece_on(c.white_king) : nullptr);
+        EXPECT_EQ(position.board.black_king, *c.black_king ? piece_on(c.black_king) : nullptr);
         expect_records_match_squares();
     }
 }
@@ -232,12 +229,12 @@ TEST(FenReader, ASecondSetUpReplacesEveryRecord) {
     load_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     load_fen("8/8/3k4/8/8/2K5/8/7R b - - 4 20");
     EXPECT_EQ(board_to_text(position.board), rows("8/8/3k4/8/8/2K5/8/7R"));
-    EXPECT_EQ(position.board.white_king, at("c3"));
-    EXPECT_EQ(position.board.black_king, at("d6"));
+    EXPECT_EQ(position.board.white_king, piece_on("c3"));
+    EXPECT_EQ(position.board.black_king, piece_on("d6"));
     EXPECT_EQ(position.board.white_king->code, WHITE | KING);
     EXPECT_EQ(position.board.black_king->code, BLACK | KING);
-    EXPECT_EQ(at("h1")->code, WHITE | ROOK);
-    EXPECT_EQ(at("h1")->moved, 1);
+    EXPECT_EQ(piece_on("h1")->code, WHITE | ROOK);
+    EXPECT_EQ(piece_on("h1")->moved, 1);
     expect_records_match_squares();
 
     // A set-up without kings leaves both pointers null.

@@ -25,11 +25,6 @@ Square sq(const std::string &name) {
     return {name[0] - 'a', '8' - name[1]};
 }
 
-Piece *at(const std::string &name) {
-    const Square s = sq(name);
-    return position.board.squares[s.file][s.rank];
-}
-
 const Piece *record_before(const BoardState &s, const std::string &name) {
     const Square q = sq(name);
     return s.squares[q.file][q.rank].piece;
@@ -193,12 +188,12 @@ TEST_P(BoardMoveCase, PlaysTheMoveAndTakesItBackExactly) {
     const BoardState before = snapshot();
     const Move move = move_from_text(c.move);
 
-    make_move(position.board, move);
+    make_move(position, move);
 
     std::set<std::string> touched;
     for (const Relocation &r : c.relocated) {
         SCOPED_TRACE(std::string(r.from) + "->" + r.to);
-        const Piece *piece = at(r.to);
+        const Piece *piece = piece_on(r.to);
         ASSERT_NE(piece, nullptr);
         EXPECT_EQ(piece, record_before(before, r.from)) << "not the same record";
         EXPECT_EQ(piece->code, r.code);
@@ -209,14 +204,14 @@ TEST_P(BoardMoveCase, PlaysTheMoveAndTakesItBackExactly) {
         touched.insert(r.to);
     }
     for (const char *name : c.emptied) {
-        EXPECT_EQ(at(name), nullptr) << name << " should be empty";
+        EXPECT_EQ(piece_on(name), nullptr) << name << " should be empty";
         touched.insert(name);
     }
     for (int32_t f = 0; f < 8; ++f)
         for (int32_t r = 0; r < 8; ++r) {
             const std::string name{char('a' + f), char('8' - r)};
             if (!touched.count(name)) {
-                EXPECT_EQ(at(name), record_before(before, name)) << name << " was touched";
+                EXPECT_EQ(piece_on(name), record_before(before, name)) << name << " was touched";
             }
         }
     const Piece *taken = c.captured_from ? record_before(before, c.captured_from) : nullptr;
@@ -234,7 +229,7 @@ TEST_P(BoardMoveCase, PlaysTheMoveAndTakesItBackExactly) {
     EXPECT_EQ(position.halfmove_clock, before.halfmove);
     EXPECT_EQ(position.fullmove_number, before.fullmove);
 
-    unmake_move(position.board, move);
+    unmake_move(position, move);
     EXPECT_EQ(differences(before, snapshot()), "");
 }
 
@@ -250,12 +245,12 @@ TEST(BoardMakeUnmake, KingPointerFollowsTheCastlingKing) {
     reset_engine_state();
     load_fen(CASTLING_W);
     Piece *king = position.board.white_king;
-    make_move(position.board, move_from_text("e1g1"));
+    make_move(position, move_from_text("e1g1"));
     EXPECT_EQ(position.board.white_king, king);
-    EXPECT_EQ(at("g1"), king);
+    EXPECT_EQ(piece_on("g1"), king);
     EXPECT_EQ(king->file, 6);
-    make_move(position.board, move_from_text("e8c8"));
-    EXPECT_EQ(position.board.black_king, at("c8"));
+    make_move(position, move_from_text("e8c8"));
+    EXPECT_EQ(position.board.black_king, piece_on("c8"));
     EXPECT_EQ(position.board.black_king->file, 2);
 }
 
@@ -266,12 +261,12 @@ TEST(BoardMakeUnmake, NestedMovesTakenBackInReverseRestoreTheStart) {
     std::vector<Move> made;
     for (const char *text : {"e1g1", "e8c8", "f1f8", "d8f8"}) {
         made.push_back(move_from_text(text));
-        make_move(position.board, made.back());
+        make_move(position, made.back());
     }
     EXPECT_EQ(board_to_text(position.board), "..k..r.r\n........\n........\n........\n"
                                              "........\n........\n........\nR.....K.\n");
     for (auto it = made.rbegin(); it != made.rend(); ++it)
-        unmake_move(position.board, *it);
+        unmake_move(position, *it);
     EXPECT_EQ(differences(before, snapshot()), "");
 }
 
@@ -291,16 +286,16 @@ TEST(BoardMakeUnmake, EveryMoveTwoPliesDeepIsTakenBackExactly) {
         const BoardState root = snapshot();
         size_t pairs = 0;
         for (const Move &move : generate_legal_moves(position, nullptr)) {
-            make_move(position.board, move);
+            make_move(position, move);
             const BoardState child = snapshot();
             for (const Move &reply : generate_legal_moves(position, nullptr)) {
-                make_move(position.board, reply);
-                unmake_move(position.board, reply);
+                make_move(position, reply);
+                unmake_move(position, reply);
                 const std::string diff = differences(child, snapshot());
                 ASSERT_EQ(diff, "") << move_to_text(move) << " " << move_to_text(reply);
                 ++pairs;
             }
-            unmake_move(position.board, move);
+            unmake_move(position, move);
             ASSERT_EQ(differences(root, snapshot()), "") << move_to_text(move);
         }
         EXPECT_GT(pairs, 0u);

@@ -6,13 +6,10 @@
 #include "board/fen.h"
 #include "board/move.h"
 #include "board/piece.h"
+#include "support/board_state.h"
 #include "support/session.h"
 
 namespace {
-
-Piece *at(const std::string &name) {
-    return position.board.squares[name[0] - 'a']['8' - name[1]];
-}
 
 void expect_same_move(const Move &a, const Move &b) {
     EXPECT_EQ(a.from_file, b.from_file);
@@ -64,7 +61,7 @@ TEST(MoveText, DiagonalStepOntoTheTargetTakesThePawnBesideIt) {
     const Move move = move_from_text("e5f6");
     EXPECT_EQ(move.is_en_passant, 1);
     ASSERT_NE(move.captured, nullptr);
-    EXPECT_EQ(move.captured, at("f5"));
+    EXPECT_EQ(move.captured, piece_on("f5"));
     EXPECT_EQ(move.captured->code, BLACK | PAWN);
     EXPECT_EQ(move.captured->file, 5);
     EXPECT_EQ(move.captured->rank, 3);
@@ -89,7 +86,7 @@ TEST(MoveText, OnlyAPawnStepOntoAnEmptyTargetIsEnPassant) {
         load_fen(c.fen);
         const Move move = move_from_text(c.move);
         EXPECT_EQ(move.is_en_passant, 0);
-        EXPECT_EQ(move.captured, c.captured_square ? at(c.captured_square) : nullptr);
+        EXPECT_EQ(move.captured, c.captured_square ? piece_on(c.captured_square) : nullptr);
     }
 }
 
@@ -147,7 +144,7 @@ TEST(MoveText, CastlingReadsAsAPlainKingMove) {
     EXPECT_EQ(move.is_promotion, 0);
     EXPECT_EQ(move.is_en_passant, 0);
     EXPECT_EQ(move_to_text(move), "e1-g1");
-    EXPECT_EQ(move_from_text("a1a8").captured, at("a8"));
+    EXPECT_EQ(move_from_text("a1a8").captured, piece_on("a8"));
 }
 
 TEST(MoveText, MoveListSkipsBlanksAndCountsEachMove) {

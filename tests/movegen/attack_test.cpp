@@ -6,6 +6,7 @@
 #include "board/fen.h"
 #include "board/piece.h"
 #include "movegen/attack.h"
+#include "support/board_state.h"
 #include "support/session.h"
 
 namespace {
@@ -27,26 +28,7 @@ void set_up(const std::string &pieces) {
     std::string word;
     while (words >> word)
         grid[rank_of(word.substr(1))][file_of(word.substr(1))] = word[0];
-    std::string placement;
-    for (int rank = 0; rank < 8; ++rank) {
-        int gap = 0;
-        for (int file = 0; file < 8; ++file) {
-            if (grid[rank][file] == '.') {
-                ++gap;
-                continue;
-            }
-            if (gap) placement += std::to_string(gap);
-            gap = 0;
-            placement += grid[rank][file];
-        }
-        if (gap) placement += std::to_string(gap);
-        if (rank < 7) placement += '/';
-    }
-    load_fen(placement + " w - - 0 1");
-}
-
-const Piece *piece_on(const std::string &square) {
-    return position.board.squares[file_of(square)][rank_of(square)];
+    load_fen(placement_of(grid) + " w - - 0 1");
 }
 
 struct AttackCase {
@@ -105,7 +87,7 @@ TEST(Attack, EnemyAttackersByKind) {
         set_up(c.pieces);
         std::string target = std::string(c.pieces).substr(1, 2);
         ASSERT_NE(piece_on(target), nullptr);
-        EXPECT_EQ(is_attacked(piece_on(target)), c.attacked);
+        EXPECT_EQ(is_attacked(position.board, piece_on(target)), c.attacked);
     }
 }
 
@@ -125,7 +107,7 @@ TEST(Attack, CheckTestPicksTheKingByColour) {
 
 TEST(Attack, AnAbsentKingIsNeverInCheck) {
     reset_engine_state();
-    EXPECT_FALSE(is_attacked(nullptr));
+    EXPECT_FALSE(is_attacked(position.board, nullptr));
     // Before any set-up there are no kings at all.
     EXPECT_FALSE(in_check(position.board, WHITE));
     EXPECT_FALSE(in_check(position.board, BLACK));

@@ -17,6 +17,7 @@
 #include "board/piece.h"
 #include "movegen/move_list.h"
 #include "movegen/perft.h"
+#include "support/board_state.h"
 #include "support/child_process.h"
 #include "support/session.h"
 
@@ -38,11 +39,6 @@ std::string find_reference() {
     return "";
 }
 
-char piece_letter(PieceCode code) {
-    const char letter = "?pnbrqk?"[type_of(code)];
-    return colour_of(code) == WHITE ? static_cast<char>(std::toupper(letter)) : letter;
-}
-
 bool can_castle_with(const Piece *king, PieceCode colour, int32_t rook_file, int32_t rank) {
     const Piece *rook = position.board.squares[rook_file][rank];
     return king && king->code == (colour | KING) && king->moved == 0 && king->file == 4 &&
@@ -52,22 +48,7 @@ bool can_castle_with(const Piece *king, PieceCode colour, int32_t rook_file, int
 // The FEN of the current position; the move counters play no part in move generation.
 std::string current_fen() {
     const Board &board = position.board;
-    std::string fen;
-    for (int32_t rank = 0; rank < 8; ++rank) {
-        int gap = 0;
-        for (int32_t file = 0; file < 8; ++file) {
-            const Piece *piece = board.squares[file][rank];
-            if (!piece) {
-                ++gap;
-                continue;
-            }
-            if (gap) fen += std::to_string(gap);
-            gap = 0;
-            fen += piece_letter(piece->code);
-        }
-        if (gap) fen += std::to_string(gap);
-        if (rank < 7) fen += '/';
-    }
+    std::string fen = placement_of(board);
     fen += position.side_to_move == WHITE ? " w " : " b ";
     std::string castling;
     if (can_castle_with(board.white_king, WHITE, 7, 7)) castling += 'K';
@@ -112,7 +93,7 @@ std::vector<std::string> playout_positions() {
                 }
                 auto it = moves.begin();
                 std::advance(it, rng() % moves.size());
-                make_move(position.board, *it);
+                make_move(position, *it);
             }
         }
     return fens;

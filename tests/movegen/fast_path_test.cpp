@@ -19,6 +19,7 @@
 #include "movegen/move_list.h"
 #include "movegen/perft.h"
 #include "movegen/plain.h"
+#include "support/board_state.h"
 #include "support/session.h"
 
 namespace {
@@ -68,7 +69,11 @@ std::string compare_here(std::mt19937 &rng) {
     std::vector<Move> expected_captures;
     for (const Move &move : plain)
         if (move.captured) expected_captures.push_back(move);
+    SideAttacks attacks[2];
+    const Evaluation both = evaluate(position, pb, attacks);
     const std::vector<Move> fast_captures = copy_of(generate_captures(position, pb));
+    if (!same_moves(copy_of(generate_captures(position, pb, attacks)), expected_captures))
+        out << "captures from the attack sets differ\n";
     if (!same_moves(fast_captures, expected_captures))
         out << "captures differ\n  plain: " << texts(expected_captures)
             << "\n  fast:  " << texts(fast_captures) << "\n";
@@ -77,13 +82,22 @@ std::string compare_here(std::mt19937 &rng) {
         if (count_side_moves(position, pb, side) != plain_side_moves(side))
             out << "mobility of side " << side << ": plain " << plain_side_moves(side) << ", fast "
                 << count_side_moves(position, pb, side) << "\n";
+    // The material shortcut may settle only bounds that the score really reaches.
+    if (material_reaches(position, plain_evaluate() + 1))
+        out << "material claims more than the score " << plain_evaluate() << "\n";
     if (evaluate() != plain_evaluate())
         out << "evaluate: plain " << plain_evaluate() << ", fast " << evaluate() << "\n";
-    const Evaluation both = evaluate(position, pb);
     if (both.moves_to_play != static_cast<int32_t>(plain.size()))
         out << "moves to play: " << both.moves_to_play << " of " << plain.size() << "\n";
     if (side_in_check(position, pb) != in_check(position.board, position.side_to_move))
         out << "check differs\n";
+    // The full-width search works out the side to move only.
+    PositionBits own;
+    analyse_position(position, own, false);
+    if (!same_moves(copy_of(generate_legal_moves(position, own, preferred)), expected))
+        out << "move lists with the side to move's masks only differ\n";
+    if (side_in_check(position, own) != in_check(position.board, position.side_to_move))
+        out << "check with the side to move's masks only differs\n";
     for (int32_t depth = 1; depth <= 2; ++depth)
         if (perft(depth) != plain_perft(depth))
             out << "perft " << depth << ": plain " << plain_perft(depth) << ", fast "
@@ -108,7 +122,7 @@ void play_out(std::mt19937 &rng, const std::string &start, int plies, int &compa
         for (const Move &move : moves)
             if (kings_first && move.captured && type_of(move.captured->code) == KING)
                 chosen = &move;
-        make_move(position.board, *chosen);
+        make_move(position, *chosen);
     }
 }
 
@@ -140,12 +154,7 @@ std::string odd_fen(std::mt19937 &rng) {
         board[0][0] = rng() % 4 ? 'r' : 'R';
         board[0][7] = rng() % 4 ? 'r' : 'n';
     }
-    std::string fen;
-    for (int rank = 0; rank < 8; ++rank) {
-        for (int file = 0; file < 8; ++file)
-            fen += board[rank][file] == '.' ? '1' : board[rank][file];
-        if (rank < 7) fen += '/';
-    }
+    std::string fen = placement_of(board);
     fen += rng() % 2 ? " w " : " b ";
     std::string castling;
     for (char letter : {'K', 'Q', 'k', 'q'})

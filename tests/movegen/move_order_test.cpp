@@ -7,6 +7,7 @@
 #include "board/move.h"
 #include "board/piece.h"
 #include "movegen/move_list.h"
+#include "support/board_state.h"
 #include "support/session.h"
 
 namespace {
@@ -22,10 +23,6 @@ Texts texts(const MoveList &list) {
 
 Texts legal_moves(const Move *preferred = nullptr) {
     return texts(generate_legal_moves(position, preferred));
-}
-
-const Piece *piece_on(const std::string &square) {
-    return position.board.squares[square[0] - 'a']['8' - square[1]];
 }
 
 // A preferred move as the search would hold it: built against the current position.

@@ -9,8 +9,8 @@
 #include "eval/evaluate.h"
 #include "movegen/attack.h"
 #include "movegen/move_list.h"
-#include "protocol/io.h"
 #include "platform/platform.h"
+#include "protocol/io.h"
 #include "search/control.h"
 #include "search/search.h"
 #include "search/think.h"
@@ -59,12 +59,12 @@ TEST_F(SearchCore, DepthOneCostsTwoNodesPerQuietRootMoveAndPerReSearch) {
     int records = 0;
     bool first = true;
     for (const Move &move : moves) {
-        make_move(position.board, move);
+        make_move(position, move);
         for (const Move &reply : generate_legal_moves(position, nullptr))
             ASSERT_EQ(reply.captured, nullptr);
         ASSERT_FALSE(in_check(position.board, position.side_to_move));
         const int32_t score = -evaluate();
-        unmake_move(position.board, move);
+        unmake_move(position, move);
         if (score > best) {
             if (!first) ++records;
             best = score;

@@ -1,5 +1,6 @@
 #include "support/board_state.h"
 
+#include <cctype>
 #include <sstream>
 
 BoardState snapshot() {
@@ -54,4 +55,40 @@ std::vector<std::string> printout(const std::string &placement, int32_t side) {
     }
     lines.push_back(std::to_string(side));
     return lines;
+}
+
+Piece *piece_on(const std::string &square) {
+    return position.board.squares[square[0] - 'a']['8' - square[1]];
+}
+
+std::string placement_of(const char rows[8][8]) {
+    std::string placement;
+    for (int rank = 0; rank < 8; ++rank) {
+        int gap = 0;
+        for (int file = 0; file < 8; ++file) {
+            if (rows[rank][file] == '.') {
+                ++gap;
+                continue;
+            }
+            if (gap) placement += std::to_string(gap);
+            gap = 0;
+            placement += rows[rank][file];
+        }
+        if (gap) placement += std::to_string(gap);
+        if (rank < 7) placement += '/';
+    }
+    return placement;
+}
+
+std::string placement_of(const Board &board) {
+    char rows[8][8];
+    for (int rank = 0; rank < 8; ++rank)
+        for (int file = 0; file < 8; ++file) {
+            const Piece *piece = board.squares[file][rank];
+            const char letter = piece ? "?pnbrqk?"[type_of(piece->code)] : '.';
+            rows[rank][file] = piece && colour_of(piece->code) == WHITE
+                                   ? static_cast<char>(std::toupper(letter))
+                                   : letter;
+        }
+    return placement_of(rows);
 }

@@ -24,5 +24,15 @@ BoardState snapshot();
 // Empty when both states agree; otherwise one line per difference.
 std::string differences(const BoardState &a, const BoardState &b);
 
+// The piece on a square named like "e4", or nothing.
+Piece *piece_on(const std::string &square);
+
+// The FEN placement field of eight rows of eight characters, the eighth rank
+// first, with '.' for an empty square.
+std::string placement_of(const char rows[8][8]);
+
+// The FEN placement field of the board.
+std::string placement_of(const Board &board);
+
 // The printout of a placement written with digits for empty runs, then the side.
 std::vector<std::string> printout(const std::string &placement, int32_t side);
