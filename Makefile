@@ -47,8 +47,12 @@ fuzz:
 # build-win32. The tests run the 64-bit build under Wine.
 WINE ?= $(shell command -v wine64 || command -v wine)
 # The move-generator comparison drives a Linux program, which Windows cannot start;
-# the console tests get a run of their own.
-WINDOWS_TEST_FILTER ?= -Differential.*:ConsoleInput.*
+# the console tests get a run of their own. The two tests that feed megabytes of
+# blanks through the poll take minutes under Wine's byte-by-byte reads, so they run
+# on Linux only.
+WINDOWS_LINUX_ONLY := Reliability.LongBlanksAndWordsDuringASearchDelayStopOnlyBriefly
+WINDOWS_LINUX_ONLY := $(WINDOWS_LINUX_ONLY):PollStop.WhatThePollKeepsIsBoundedAndALongWordNeverTurnsIntoStop
+WINDOWS_TEST_FILTER ?= -Differential.*:ConsoleInput.*:$(WINDOWS_LINUX_ONLY)
 
 windows:
 	cmake -S . -B build-win64 --toolchain cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release -DVASKEL_TESTS=OFF $(CMAKE_FLAGS)
