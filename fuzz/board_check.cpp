@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ios>
 #include <set>
 #include <sstream>
 
@@ -13,6 +14,8 @@ std::string board_faults() {
     const Board &board = position.board;
     const std::set<const Piece *> records(board.pieces.begin(), board.pieces.end());
     std::set<const Piece *> seen;
+    // The masks and totals the board keeps, worked out afresh from the records.
+    BoardBits expected;
     for (int32_t f = 0; f < 8; ++f)
         for (int32_t r = 0; r < 8; ++r) {
             const Piece *p = board.squares[f][r];
@@ -26,7 +29,47 @@ std::string board_faults() {
             if (p->code != (colour | type) || (colour != WHITE && colour != BLACK) || type < PAWN ||
                 type > KING)
                 out << square << ": bad piece code " << p->code << "\n";
+            if ((colour != WHITE && colour != BLACK) || type < PAWN || type > KING) {
+                ++expected.odd_pieces;
+                continue;
+            }
+            const int32_t side = side_index(colour);
+            const Bitboard b = bit(square_of(f, r));
+            expected.occupied |= b;
+            expected.colour[side] |= b;
+            expected.type[type] |= b;
+            expected.material += colour == WHITE ? piece_worth[type] : -piece_worth[type];
+            expected.most_moves[side] += most_moves[type];
         }
+    const BoardBits &bits = board.bits;
+    const struct {
+        const char *name;
+        Bitboard kept, found;
+    } masks[] = {{"occupied", bits.occupied, expected.occupied},
+                 {"White", bits.colour[0], expected.colour[0]},
+                 {"Black", bits.colour[1], expected.colour[1]},
+                 {"no type", bits.type[0], 0},
+                 {"pawn", bits.type[PAWN], expected.type[PAWN]},
+                 {"knight", bits.type[KNIGHT], expected.type[KNIGHT]},
+                 {"bishop", bits.type[BISHOP], expected.type[BISHOP]},
+                 {"rook", bits.type[ROOK], expected.type[ROOK]},
+                 {"queen", bits.type[QUEEN], expected.type[QUEEN]},
+                 {"king", bits.type[KING], expected.type[KING]},
+                 {"type 7", bits.type[7], 0}};
+    for (const auto &m : masks)
+        if (m.kept != m.found)
+            out << m.name << " mask " << std::hex << m.kept << " where the records give " << m.found
+                << std::dec << "\n";
+    const struct {
+        const char *name;
+        int32_t kept, found;
+    } totals[] = {{"odd pieces", bits.odd_pieces, expected.odd_pieces},
+                  {"material", bits.material, expected.material},
+                  {"White's most moves", bits.most_moves[0], expected.most_moves[0]},
+                  {"Black's most moves", bits.most_moves[1], expected.most_moves[1]}};
+    for (const auto &t : totals)
+        if (t.kept != t.found)
+            out << t.name << " " << t.kept << " where the records give " << t.found << "\n";
     // A king pointer may name a king taken by a hand-made move, but never a stranger.
     const struct {
         const Piece *king;
