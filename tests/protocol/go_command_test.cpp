@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "protocol/io.h"
 #include "platform/platform.h"
+#include "protocol/io.h"
 #include "search/control.h"
 #include "support/child_process.h"
 #include "support/session.h"
