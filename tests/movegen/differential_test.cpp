@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "board/fen.h"
@@ -19,25 +17,10 @@
 #include "movegen/perft.h"
 #include "support/board_state.h"
 #include "support/child_process.h"
+#include "support/programs.h"
 #include "support/session.h"
 
 namespace {
-
-// Debian installs it under /usr/games; elsewhere it may be on the search path.
-std::string find_reference() {
-    const std::string name = "stockfish";
-    if (access(("/usr/games/" + name).c_str(), X_OK) == 0) return "/usr/games/" + name;
-    const char *path = std::getenv("PATH");
-    std::string dirs = path ? path : "";
-    for (size_t start = 0; start <= dirs.size();) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        const std::string candidate = dirs.substr(start, end - start) + "/" + name;
-        if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return "";
-}
 
 bool can_castle_with(const Piece *king, PieceCode colour, int32_t rook_file, int32_t rank) {
     const Piece *rook = position.board.squares[rook_file][rank];
@@ -113,7 +96,7 @@ std::optional<uint64_t> reference_perft(ChildProcess &reference, const std::stri
 } // namespace
 
 TEST(Differential, PerftAgreesWithAnIndependentGeneratorOnRandomPositions) {
-    const std::string program = find_reference();
+    const std::string program = find_program("stockfish");
     if (program.empty())
         GTEST_SKIP() << "stockfish (the reference move generator) is not installed; "
                         "install the Debian package to run this comparison";
