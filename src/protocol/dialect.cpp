@@ -5,12 +5,16 @@
 
 #include "protocol/commands.h"
 #include "protocol/standard_poll.h"
+#include "search/control.h"
 
-const Dialect default_dialect = {
-    "Vaskel", move_to_text, "unknown command: ", false, cmd_go, nullptr};
+const Dialect default_dialect = {"Vaskel", move_to_text, "unknown command: ", false, cmd_go,
+                                 nullptr,  1024};
 
+// Where nodes are slow (a large capture search evaluates every one of them) 1024
+// nodes can take 10 ms or more; a clock in a game needs the deadline kept closer.
 const Dialect standard_dialect = {"Vaskel 0.1", standard_move_text, "info string unknown command: ",
-                                  true,         cmd_go_standard,    poll_standard};
+                                  true,         cmd_go_standard,    poll_standard,
+                                  128};
 
 namespace {
 
@@ -24,6 +28,7 @@ const Dialect &dialect() {
 
 void use_dialect(const Dialect &chosen) {
     active = &chosen;
+    poll_nodes = chosen.poll_nodes;
 }
 
 std::string standard_move_text(const Move &move) {

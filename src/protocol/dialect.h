@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "board/move.h"
@@ -15,6 +16,7 @@ struct Dialect {
     bool quiet_extras;
     void (*go)(const std::string &line); // the "go" command, the word "go" included
     void (*poll)();                      // the search's poll: deadline, limits and input
+    uint32_t poll_nodes;                 // nodes between two polls inside the tree
 };
 
 // The engine's own dialect: moves as "e2-e4", one limit per "go", only "stop"

@@ -14,12 +14,6 @@ namespace {
 // stays with the operating system until the search has ended.
 constexpr size_t MOST_WAITING_BYTES = 1 << 20;
 
-// The search polls once 1024 nodes have passed since polled_at. Where nodes are
-// slow (a large capture search evaluates every one of them) that is too far apart
-// to keep a deadline within a few milliseconds, so this poll moves the mark back
-// and is called again after this many nodes.
-constexpr uint32_t POLL_NODES = 128;
-
 // Lines before this point of the input buffer wait for the command loop.
 size_t held_until = 0;
 // A "go" line waits there: the lines behind it belong to the next search.
@@ -73,7 +67,6 @@ void begin_standard_poll() {
 
 void poll_standard() {
     if (stop_flag) return;
-    polled_at = static_cast<int32_t>(static_cast<uint32_t>(node_count) - (1024 - POLL_NODES));
     if (limit_reached()) {
         stop_flag = true;
         return;

@@ -9,4 +9,5 @@ extern bool infinite_search; // the search runs until "stop" ("go infinite")
 extern int32_t root_depth;   // depth of the running iteration
 extern int32_t node_count;   // nodes of the running iteration
 extern int32_t polled_at;    // node_count at the last poll
+extern uint32_t poll_nodes;  // nodes between two polls inside the tree
 extern int32_t best_score;   // best root score so far, from the root side's view

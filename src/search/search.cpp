@@ -27,10 +27,10 @@ void count_node() {
     node_count = wrapping_add(node_count, 1);
 }
 
-// Polls once 1024 nodes have passed since the last poll, however deep the capture
-// search runs; a test on exact multiples of 1024 could go unmet for seconds.
+// Polls once poll_nodes nodes have passed since the last poll, however deep the
+// capture search runs; a test on exact multiples could go unmet for seconds.
 void poll_when_due() {
-    if (static_cast<uint32_t>(node_count) - static_cast<uint32_t>(polled_at) < 1024) return;
+    if (static_cast<uint32_t>(node_count) - static_cast<uint32_t>(polled_at) < poll_nodes) return;
     polled_at = node_count;
     poll_stop();
 }
