@@ -46,14 +46,6 @@ void require_same(const BoardState &before, const std::string &what) {
 // walk of a thousand steps among many queens still takes seconds, not tens.
 constexpr int32_t PERFT_2_BUDGET = 2500;
 
-bool same_move(const Move &a, const Move &b) {
-    return a.from_file == b.from_file && a.from_rank == b.from_rank && a.to_file == b.to_file &&
-           a.to_rank == b.to_rank && a.captured == b.captured && a.prev_moved == b.prev_moved &&
-           a.is_promotion == b.is_promotion && a.is_en_passant == b.is_en_passant &&
-           a.prev_ep_file == b.prev_ep_file && a.prev_ep_rank == b.prev_ep_rank &&
-           a.promotion == b.promotion;
-}
-
 bool same_moves(const std::vector<Move> &plain, const Move *first, const Move *last) {
     return plain.size() == static_cast<size_t>(last - first) &&
            std::equal(plain.begin(), plain.end(), first, same_move);

@@ -24,14 +24,6 @@
 
 namespace {
 
-bool same_move(const Move &a, const Move &b) {
-    return a.from_file == b.from_file && a.from_rank == b.from_rank && a.to_file == b.to_file &&
-           a.to_rank == b.to_rank && a.captured == b.captured && a.prev_moved == b.prev_moved &&
-           a.is_promotion == b.is_promotion && a.is_en_passant == b.is_en_passant &&
-           a.prev_ep_file == b.prev_ep_file && a.prev_ep_rank == b.prev_ep_rank &&
-           a.promotion == b.promotion;
-}
-
 std::string texts(const std::vector<Move> &moves) {
     std::string out;
     for (const Move &move : moves)

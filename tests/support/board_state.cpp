@@ -92,3 +92,11 @@ std::string placement_of(const Board &board) {
         }
     return placement_of(rows);
 }
+
+bool same_move(const Move &a, const Move &b) {
+    return a.from_file == b.from_file && a.from_rank == b.from_rank && a.to_file == b.to_file &&
+           a.to_rank == b.to_rank && a.captured == b.captured && a.prev_moved == b.prev_moved &&
+           a.is_promotion == b.is_promotion && a.is_en_passant == b.is_en_passant &&
+           a.prev_ep_file == b.prev_ep_file && a.prev_ep_rank == b.prev_ep_rank &&
+           a.promotion == b.promotion;
+}

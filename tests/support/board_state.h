@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "board/move.h"
 #include "board/piece.h"
 
 // Everything make and unmake may touch: which record stands on each square,
@@ -23,6 +24,9 @@ BoardState snapshot();
 
 // Empty when both states agree; otherwise one line per difference.
 std::string differences(const BoardState &a, const BoardState &b);
+
+// Whether two moves agree in every field, undo information included.
+bool same_move(const Move &a, const Move &b);
 
 // The piece on a square named like "e4", or nothing.
 Piece *piece_on(const std::string &square);

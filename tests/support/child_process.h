@@ -47,6 +47,9 @@ class ChildProcess {
     int to_child_ = -1;
     int from_child_ = -1;
 #endif
+    // The first whole line of what was read and not yet returned, taken out of it.
+    std::optional<std::string> take_pending_line();
+
     std::string pending_;
     bool output_ended_ = false;
     std::optional<int> status_;

@@ -102,12 +102,7 @@ void ChildProcess::close_output() {
 std::optional<std::string> ChildProcess::read_line(int timeout_ms) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        size_t end = pending_.find('\n');
-        if (end != std::string::npos) {
-            std::string line = pending_.substr(0, end);
-            pending_.erase(0, end + 1);
-            return line;
-        }
+        if (auto line = take_pending_line()) return line;
         if (output_ended_) return std::nullopt;
         // An anonymous pipe cannot be waited on with a timeout: look, then nap.
         DWORD waiting = 0;
