@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all build run test bench install clean fuzz windows windows-test
+.PHONY: all build run test bench match match-smoke install clean fuzz windows windows-test
 
 all: build
 
@@ -26,6 +26,18 @@ test: build
 bench: build
 	./$(BUILD_DIR)/vaskel bench
 	./$(BUILD_DIR)/vaskel_deadline_bench
+
+# Games between two UCI engines, one at a time (README, "Measuring strength"):
+# make match ARGS='--engine1 cmd=build/vaskel-uci --engine2 cmd=/usr/games/stockfish --games 40'
+match:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) --target vaskel-uci vaskel_match -j $(JOBS)
+	./$(BUILD_DIR)/vaskel_match --pgn $(BUILD_DIR)/match.pgn $(ARGS)
+
+# Two very short games against stockfish; fails on any illegal move, flag, crash,
+# hang or stray line.
+match-smoke:
+	$(MAKE) match ARGS='--engine1 cmd=$(BUILD_DIR)/vaskel-uci --engine2 cmd=/usr/games/stockfish --games 2 --tc 1+0.01 --strict $(ARGS)'
 
 # Installs vaskel and vaskel-uci into $(PREFIX)/bin.
 install:

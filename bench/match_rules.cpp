@@ -1,0 +1,382 @@
+#include "match_rules.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <sstream>
+
+#include "board/castling.h"
+#include "board/fen.h"
+#include "board/make_move.h"
+#include "board/move.h"
+#include "movegen/attack.h"
+#include "movegen/move_list.h"
+
+namespace {
+
+std::string uci_of(const Move &move) {
+    std::string text =
+        square_to_text(move.from_file, move.from_rank) + square_to_text(move.to_file, move.to_rank);
+    if (move.is_promotion) text += " pnbrqk"[type_of(move.promotion)];
+    return text;
+}
+
+// The legal move the text names, if any; the position must be set up.
+bool find_legal(const std::string &uci, Move &out) {
+    MoveList legal = generate_legal_moves(position, nullptr);
+    for (const Move &move : legal)
+        if (uci_of(move) == uci) {
+            out = move;
+            return true;
+        }
+    return false;
+}
+
+bool has_legal_move() {
+    return !generate_legal_moves(position, nullptr).empty();
+}
+
+// Neither side can ever mate: kings alone, one minor piece, or only bishops
+// that all stand on squares of one colour.
+bool dead_material(const Board &board) {
+    int knights = 0, bishops = 0;
+    bool bishop_on[2] = {false, false};
+    for (int file = 0; file < 8; ++file)
+        for (int rank = 0; rank < 8; ++rank) {
+            const Piece *piece = board.squares[file][rank];
+            if (!piece) continue;
+            switch (type_of(piece->code)) {
+            case KING:
+                break;
+            case KNIGHT:
+                ++knights;
+                break;
+            case BISHOP:
+                ++bishops;
+                bishop_on[(file + rank) % 2] = true;
+                break;
+            default:
+                return false;
+            }
+        }
+    if (knights + bishops <= 1) return true;
+    return knights == 0 && !(bishop_on[0] && bishop_on[1]);
+}
+
+bool never_moved(const Piece *piece, PieceCode code) {
+    return piece && piece->code == code && piece->moved == MAY_CASTLE;
+}
+
+double elo_of_score(double score) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    if (score <= 0) return -inf;
+    if (score >= 1) return inf;
+    return -400.0 * std::log10(1.0 / score - 1.0);
+}
+
+std::string signed_elo(double elo) {
+    if (std::isinf(elo)) return elo > 0 ? "+inf" : "-inf";
+    char text[32];
+    std::snprintf(text, sizeof text, "%+.1f", elo);
+    return text;
+}
+
+} // namespace
+
+const char *ending_name(Ending ending) {
+    switch (ending) {
+    case Ending::CHECKMATE:
+        return "checkmate";
+    case Ending::STALEMATE:
+        return "stalemate";
+    case Ending::INSUFFICIENT_MATERIAL:
+        return "insufficient material";
+    case Ending::THREEFOLD:
+        return "threefold repetition";
+    case Ending::FIFTY_MOVES:
+        return "fifty-move rule";
+    case Ending::NONE:
+        break;
+    }
+    return "none";
+}
+
+Game::Game(const std::string &fen) : start_fen_(fen) {
+    new_game();
+    if (!fen.empty()) load_fen(fen);
+    synced_ = position_changes;
+    first_move_number_ = position.fullmove_number > 0 ? position.fullmove_number : 1;
+    halfmove_clocks_.push_back(position.halfmove_clock > 0 ? position.halfmove_clock : 0);
+    keys_.push_back(repetition_key());
+}
+
+void Game::sync() {
+    if (position_changes == synced_) return;
+    new_game();
+    if (!start_fen_.empty()) load_fen(start_fen_);
+    for (const std::string &uci : moves_) {
+        Move move{};
+        find_legal(uci, move);
+        make_move(position, move);
+    }
+    synced_ = ++position_changes;
+}
+
+bool Game::play(const std::string &uci) {
+    sync();
+    Move move{};
+    if (!find_legal(uci, move)) return false;
+    const bool pawn = type_of(position.board.squares[move.from_file][move.from_rank]->code) == PAWN;
+    const bool resets = pawn || move.captured != nullptr;
+    make_move(position, move);
+    synced_ = ++position_changes;
+    moves_.push_back(uci);
+    halfmove_clocks_.push_back(resets ? 0 : halfmove_clocks_.back() + 1);
+    keys_.push_back(repetition_key());
+    return true;
+}
+
+std::string Game::san(const std::string &uci) {
+    sync();
+    Move move{};
+    std::string text;
+    {
+        MoveList legal = generate_legal_moves(position, nullptr);
+        const Move *found = nullptr;
+        for (const Move &m : legal)
+            if (uci_of(m) == uci) found = &m;
+        if (!found) return "";
+        move = *found;
+        const PieceCode type =
+            type_of(position.board.squares[move.from_file][move.from_rank]->code);
+        const std::string from = square_to_text(move.from_file, move.from_rank);
+        const bool capture = move.captured != nullptr || move.is_en_passant;
+        if (type == KING && castling_toward(move.from_file, move.to_file)) {
+            text = move.to_file > move.from_file ? "O-O" : "O-O-O";
+        } else if (type == PAWN) {
+            if (capture) text = std::string(1, from[0]) + "x";
+            text += square_to_text(move.to_file, move.to_rank);
+            if (move.is_promotion) text += std::string("=") + " PNBRQK"[type_of(move.promotion)];
+        } else {
+            // Name the file, else the rank, else both, when another piece of the
+            // same type can go to the same square.
+            bool rival = false, same_file = false, same_rank = false;
+            for (const Move &m : legal) {
+                const Piece *other = position.board.squares[m.from_file][m.from_rank];
+                if (m.to_file != move.to_file || m.to_rank != move.to_rank ||
+                    type_of(other->code) != type ||
+                    (m.from_file == move.from_file && m.from_rank == move.from_rank))
+                    continue;
+                rival = true;
+                same_file |= m.from_file == move.from_file;
+                same_rank |= m.from_rank == move.from_rank;
+            }
+            text = " PNBRQK"[type];
+            if (rival && (!same_file || same_rank)) text += from[0];
+            if (rival && same_file) text += from[1];
+            if (capture) text += "x";
+            text += square_to_text(move.to_file, move.to_rank);
+        }
+    }
+    make_move(position, move);
+    if (in_check(position.board, position.side_to_move)) text += has_legal_move() ? "+" : "#";
+    unmake_move(position, move);
+    return text;
+}
+
+std::vector<std::string> Game::legal_moves() {
+    sync();
+    std::vector<std::string> list;
+    for (const Move &move : generate_legal_moves(position, nullptr))
+        list.push_back(uci_of(move));
+    return list;
+}
+
+Ending Game::ending() {
+    sync();
+    if (!has_legal_move())
+        return in_check(position.board, position.side_to_move) ? Ending::CHECKMATE
+                                                               : Ending::STALEMATE;
+    if (dead_material(position.board)) return Ending::INSUFFICIENT_MATERIAL;
+    int seen = 0;
+    for (const std::string &key : keys_)
+        seen += key == keys_.back();
+    if (seen >= 3) return Ending::THREEFOLD;
+    if (halfmove_clocks_.back() >= 100) return Ending::FIFTY_MOVES;
+    return Ending::NONE;
+}
+
+bool Game::white_to_move() {
+    sync();
+    return position.side_to_move == WHITE;
+}
+
+std::string Game::position_command() const {
+    std::string text = start_fen_.empty() ? "position startpos" : "position fen " + start_fen_;
+    if (!moves_.empty()) {
+        text += " moves";
+        for (const std::string &uci : moves_)
+            text += " " + uci;
+    }
+    return text;
+}
+
+// The placement, the side to move, the castling rights left and the en-passant
+// square when a capture there is legal: equal keys are the same position for
+// the repetition rule.
+std::string Game::repetition_key() {
+    const Board &board = position.board;
+    std::string key = board_to_text(board);
+    key += position.side_to_move == WHITE ? 'w' : 'b';
+    for (const CastlingLetter &right : castling_letters) {
+        const PieceCode colour = right.rank == 7 ? WHITE : BLACK;
+        if (never_moved(board.squares[CASTLING_KING_FILE][right.rank], colour | KING) &&
+            never_moved(board.squares[right.rook_file][right.rank], colour | ROOK))
+            key += right.letter;
+    }
+    for (const Move &move : generate_legal_moves(position, nullptr))
+        if (move.is_en_passant) {
+            key += square_to_text(move.to_file, move.to_rank);
+            break;
+        }
+    return key;
+}
+
+bool parse_openings(const std::string &text, std::vector<Opening> &openings, std::string &error) {
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        Opening opening;
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos) {
+            const size_t start = line.find_first_not_of(" \t", hash + 1);
+            const size_t end = line.find_last_not_of(" \t\r");
+            if (start != std::string::npos && end >= start)
+                opening.name = line.substr(start, end - start + 1);
+            line.resize(hash);
+        }
+        std::istringstream words(line);
+        std::vector<std::string> tokens;
+        for (std::string word; words >> word;)
+            tokens.push_back(word);
+        if (tokens.empty()) continue;
+        size_t i = 0;
+        if (tokens[0] == "fen") {
+            for (i = 1; i < tokens.size() && tokens[i] != "moves"; ++i)
+                opening.fen += (opening.fen.empty() ? "" : " ") + tokens[i];
+            if (opening.fen.empty()) {
+                error = "line " + std::to_string(number) + ": fen without a position";
+                return false;
+            }
+            if (i < tokens.size()) ++i;
+        }
+        Game game(opening.fen);
+        for (; i < tokens.size(); ++i) {
+            if (!game.play(tokens[i])) {
+                error = "line " + std::to_string(number) + ": illegal move " + tokens[i];
+                return false;
+            }
+            opening.moves.push_back(tokens[i]);
+        }
+        if (game.ending() != Ending::NONE) {
+            error = "line " + std::to_string(number) + ": the game is over (" +
+                    ending_name(game.ending()) + ")";
+            return false;
+        }
+        openings.push_back(opening);
+    }
+    if (openings.empty()) {
+        error = "no openings";
+        return false;
+    }
+    return true;
+}
+
+bool is_uci_output(const std::string &line) {
+    std::istringstream in(line);
+    std::string word;
+    if (!(in >> word)) return false;
+    for (const char *known :
+         {"id", "option", "uciok", "readyok", "info", "bestmove", "copyprotection", "registration"})
+        if (word == known) return true;
+    return false;
+}
+
+EloEstimate estimate_elo(int wins, int draws, int losses) {
+    EloEstimate estimate;
+    const int games = wins + draws + losses;
+    if (games == 0) return estimate;
+    const double n = games;
+    const double s = (wins + 0.5 * draws) / n;
+    const double variance =
+        (wins * (1 - s) * (1 - s) + draws * (0.5 - s) * (0.5 - s) + losses * s * s) / n;
+    const double margin = 1.959964 * std::sqrt(variance / n);
+    estimate.score = s;
+    estimate.elo = elo_of_score(s);
+    estimate.low = elo_of_score(s - margin);
+    estimate.high = elo_of_score(s + margin);
+    return estimate;
+}
+
+std::string elo_text(const EloEstimate &estimate) {
+    if (std::isinf(estimate.elo))
+        return signed_elo(estimate.elo) + " (score " + (estimate.elo > 0 ? "100" : "0") +
+               "%: no finite estimate or interval)";
+    return signed_elo(estimate.elo) + " [" + signed_elo(estimate.low) + ", " +
+           signed_elo(estimate.high) + "]";
+}
+
+std::string pgn_text(const PgnGame &info, const Game &game) {
+    std::string text;
+    auto tag = [&text](const char *name, const std::string &value) {
+        std::string escaped;
+        for (const char c : value) {
+            if (c == '"' || c == '\\') escaped += '\\';
+            escaped += c;
+        }
+        text += std::string("[") + name + " \"" + escaped + "\"]\n";
+    };
+    tag("Event", info.event);
+    tag("Site", "?");
+    tag("Date", info.date);
+    tag("Round", std::to_string(info.round));
+    tag("White", info.white);
+    tag("Black", info.black);
+    tag("Result", info.result);
+    if (!game.start_fen().empty()) {
+        tag("SetUp", "1");
+        tag("FEN", game.start_fen());
+    }
+    if (!info.opening.empty()) tag("Opening", info.opening);
+    tag("Termination", info.termination);
+    tag("PlyCount", std::to_string(game.moves().size()));
+    text += "\n";
+
+    Game replay(game.start_fen());
+    std::vector<std::string> words;
+    int number = replay.first_move_number();
+    bool white = replay.white_to_move();
+    if (!white) words.push_back(std::to_string(number) + "...");
+    for (const std::string &uci : game.moves()) {
+        if (white) words.push_back(std::to_string(number) + ".");
+        words.push_back(replay.san(uci));
+        replay.play(uci);
+        if (!white) ++number;
+        white = !white;
+    }
+    words.push_back("{" + info.termination + "}");
+    words.push_back(info.result);
+    size_t column = 0;
+    for (const std::string &word : words) {
+        if (column > 0 && column + 1 + word.size() > 79) {
+            text += "\n";
+            column = 0;
+        } else if (column > 0) {
+            text += " ";
+            ++column;
+        }
+        text += word;
+        column += word.size();
+    }
+    return text + "\n\n";
+}
