@@ -71,7 +71,7 @@ double elo_of_score(double score) {
     constexpr double inf = std::numeric_limits<double>::infinity();
     if (score <= 0) return -inf;
     if (score >= 1) return inf;
-    return -400.0 * std::log10(1.0 / score - 1.0);
+    return 400.0 * std::log10(score / (1.0 - score));
 }
 
 std::string signed_elo(double elo) {

@@ -1,0 +1,263 @@
+#include <cmath>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "match_rules.h"
+
+namespace {
+
+std::vector<std::string> words(const std::string &text) {
+    std::istringstream in(text);
+    std::vector<std::string> list;
+    for (std::string word; in >> word;)
+        list.push_back(word);
+    return list;
+}
+
+// Plays the moves; every one must be legal.
+Game played(const std::string &fen, const std::string &moves) {
+    Game game(fen);
+    for (const std::string &move : words(moves))
+        EXPECT_TRUE(game.play(move)) << move;
+    return game;
+}
+
+} // namespace
+
+TEST(MatchElo, EstimateAndIntervalFromWinsDrawsLosses) {
+    // Worked by hand: s = (W + D/2) / N, Elo = -400 log10(1/s - 1), variance
+    // = (W (1-s)^2 + D (1/2-s)^2 + L s^2) / N, ends s -+ 1.96 sqrt(variance / N).
+    struct Case {
+        int w, d, l;
+        double score, elo, low, high;
+    };
+    const double inf = INFINITY;
+    const Case cases[] = {
+        {6, 2, 2, 0.7, 147.19, -33.40, 504.03},   // variance 0.16
+        {5, 0, 5, 0.5, 0.0, -251.78, 251.78},     // variance 0.25
+        {2, 5, 3, 0.45, -34.86, -206.91, 120.62}, // variance 0.1225
+        {3, 0, 1, 0.75, 190.85, -126.45, inf},    // the upper end is past 100%
+    };
+    for (const Case &c : cases) {
+        const EloEstimate e = estimate_elo(c.w, c.d, c.l);
+        SCOPED_TRACE(testing::Message() << c.w << "/" << c.d << "/" << c.l);
+        EXPECT_NEAR(e.score, c.score, 1e-9);
+        EXPECT_NEAR(e.elo, c.elo, 0.01);
+        EXPECT_NEAR(e.low, c.low, 0.01);
+        if (std::isinf(c.high))
+            EXPECT_TRUE(std::isinf(e.high) && e.high > 0);
+        else
+            EXPECT_NEAR(e.high, c.high, 0.01);
+    }
+    EXPECT_EQ(elo_text(estimate_elo(6, 2, 2)), "+147.2 [-33.4, +504.0]");
+    EXPECT_EQ(elo_text(estimate_elo(3, 0, 1)), "+190.8 [-126.4, +inf]");
+}
+
+TEST(MatchElo, AllWonOrAllLostHasNoFiniteEstimate) {
+    const EloEstimate won = estimate_elo(4, 0, 0);
+    EXPECT_TRUE(std::isinf(won.elo) && won.elo > 0);
+    EXPECT_EQ(elo_text(won), "+inf (score 100%: no finite estimate or interval)");
+    const EloEstimate lost = estimate_elo(0, 0, 7);
+    EXPECT_TRUE(std::isinf(lost.elo) && lost.elo < 0);
+    EXPECT_EQ(elo_text(lost), "-inf (score 0%: no finite estimate or interval)");
+    // Draws only: an even score with no spread.
+    EXPECT_EQ(elo_text(estimate_elo(0, 3, 0)), "+0.0 [+0.0, +0.0]");
+}
+
+TEST(MatchRules, MateAndStalemate) {
+    Game fools_mate = played("", "f2f3 e7e5 g2g4 d8h4");
+    EXPECT_EQ(fools_mate.ending(), Ending::CHECKMATE);
+    EXPECT_TRUE(fools_mate.white_to_move());
+    EXPECT_TRUE(fools_mate.legal_moves().empty());
+
+    EXPECT_EQ(Game("7k/6Q1/6K1/8/8/8/8/8 b - - 0 1").ending(), Ending::CHECKMATE);
+    EXPECT_EQ(Game("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1").ending(), Ending::STALEMATE);
+    EXPECT_EQ(Game("7k/5Q2/6K1/8/8/8/8/8 w - - 0 1").ending(), Ending::NONE);
+}
+
+TEST(MatchRules, InsufficientMaterial) {
+    struct Case {
+        const char *fen;
+        Ending ending;
+    };
+    const Case cases[] = {
+        {"8/8/4k3/8/8/3K4/8/8 w - - 0 1", Ending::INSUFFICIENT_MATERIAL},   // kings alone
+        {"8/8/4k3/8/8/3KN3/8/8 w - - 0 1", Ending::INSUFFICIENT_MATERIAL},  // one knight
+        {"8/8/4kb2/8/8/3K4/8/8 w - - 0 1", Ending::INSUFFICIENT_MATERIAL},  // one bishop
+        {"8/8/4kb2/8/8/3KB3/8/8 w - - 0 1", Ending::INSUFFICIENT_MATERIAL}, // f6, e3: one colour
+        {"8/8/4k1b1/8/8/3KB3/8/8 w - - 0 1", Ending::NONE}, // g6, e3: opposite colours
+        {"8/8/4kn2/8/8/3KN3/8/8 w - - 0 1", Ending::NONE},  // a knight each
+        {"8/8/4k3/8/8/3KNN2/8/8 w - - 0 1", Ending::NONE},  // two knights
+        {"8/8/4k3/8/8/3K4/7P/8 w - - 0 1", Ending::NONE},   // a pawn
+        {"8/8/4k3/8/8/3K4/8/7R w - - 0 1", Ending::NONE},   // a rook
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Game(c.fen).ending(), c.ending) << c.fen;
+}
+
+TEST(MatchRules, FiftyMovesCountFromTheFenClock) {
+    const std::string fen = "8/8/4k3/8/8/3K4/4P3/8 w - - 99 80";
+    EXPECT_EQ(Game(fen).ending(), Ending::NONE);
+    EXPECT_EQ(played(fen, "d3d4").ending(), Ending::FIFTY_MOVES);
+    // A pawn move starts the count again.
+    EXPECT_EQ(played(fen, "e2e4").ending(), Ending::NONE);
+    // So does a capture.
+    EXPECT_EQ(played("8/8/4k3/8/8/3K4/4p3/7R w - - 99 80", "d3e2").ending(), Ending::NONE);
+    // Mate on the hundredth ply is mate.
+    EXPECT_EQ(played("7k/8/6K1/8/8/8/8/5Q2 w - - 99 80", "f1f8").ending(), Ending::CHECKMATE);
+}
+
+TEST(MatchRules, ThreefoldRepetition) {
+    const std::string shuffle = " g1f3 g8f6 f3g1 f6g8";
+    // The start position, then twice more.
+    EXPECT_EQ(played("", shuffle + shuffle).ending(), Ending::THREEFOLD);
+    Game twice = played("", shuffle + " g1f3 g8f6 f3g1");
+    EXPECT_EQ(twice.ending(), Ending::NONE);
+    ASSERT_TRUE(twice.play("f6g8"));
+    EXPECT_EQ(twice.ending(), Ending::THREEFOLD);
+
+    // The kings come back, but without castling rights: a different position.
+    const std::string rooks = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+    const std::string kings = " e1f1 e8f8 f1e1 f8e8";
+    EXPECT_EQ(played(rooks, kings + kings).ending(), Ending::NONE);
+    EXPECT_EQ(played(rooks, kings + kings + kings).ending(), Ending::THREEFOLD);
+
+    // An en-passant square counts only when the capture is legal: after 1. e4
+    // nothing can take, so the position recurs without it.
+    const std::string knights = " g8f6 g1f3 f6g8 f3g1";
+    EXPECT_EQ(played("", "e2e4" + knights + knights).ending(), Ending::THREEFOLD);
+    // Here d4xe3 is legal, so the position after e2e4 is not met again.
+    const std::string pawns = "4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1";
+    const std::string steps = " e8d8 e1d1 d8e8 d1e1";
+    EXPECT_EQ(played(pawns, "e2e4" + steps + steps).ending(), Ending::NONE);
+    EXPECT_EQ(played(pawns, "e2e4" + steps + steps + steps).ending(), Ending::THREEFOLD);
+}
+
+TEST(MatchRules, IllegalMovesAreRefusedAndChangeNothing) {
+    Game game;
+    for (const char *move : {"e2e5", "e7e5", "e1g1", "e2e4q", "", "e2", "zz99", "E2E4"})
+        EXPECT_FALSE(game.play(move)) << move;
+    EXPECT_TRUE(game.moves().empty());
+    EXPECT_EQ(game.legal_moves().size(), 20u);
+    // A promotion must name its piece.
+    Game promotion("k7/4P3/1K6/8/8/8/8/8 w - - 0 1");
+    EXPECT_FALSE(promotion.play("e7e8"));
+    EXPECT_TRUE(promotion.play("e7e8n"));
+}
+
+TEST(MatchRules, GamesSetTheSharedBoardUpAgain) {
+    Game a = played("", "e2e4");
+    Game b("7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+    // a's board was replaced by b's: e7e5 is still Black's reply in a.
+    EXPECT_TRUE(a.play("e7e5"));
+    EXPECT_EQ(b.ending(), Ending::STALEMATE);
+    EXPECT_EQ(a.position_command(), "position startpos moves e2e4 e7e5");
+    EXPECT_EQ(b.position_command(), "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1");
+}
+
+TEST(MatchRules, StandardAlgebraicNotation) {
+    struct Case {
+        const char *fen, *before, *uci, *san;
+    };
+    const Case cases[] = {
+        {"", "", "g1f3", "Nf3"},
+        {"", "e2e4 d7d5", "e4d5", "exd5"},
+        {"", "e2e4 e7e5 d1h5 b8c6 f1c4 g8f6", "h5f7", "Qxf7#"},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "", "e5d6", "exd6"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "", "e1g1", "O-O"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "", "e1c1", "O-O-O"},
+        {"k7/4P3/1K6/8/8/8/8/8 w - - 0 1", "", "e7e8q", "e8=Q#"},
+        {"k7/4P3/1K6/8/8/8/8/8 w - - 0 1", "", "e7e8r", "e8=R#"},
+        {"k7/4P3/1K6/8/8/8/8/8 w - - 0 1", "", "e7e8n", "e8=N"},
+        {"4k3/8/8/8/8/8/8/1N2KN2 w - - 0 1", "", "b1d2", "Nbd2"},   // by file
+        {"4k3/R7/8/8/8/8/8/R3K3 w - - 0 1", "", "a1a4", "R1a4"},    // by rank
+        {"4k3/8/8/8/8/Q7/8/Q1Q1K3 w - - 0 1", "", "a1b2", "Qa1b2"}, // by both
+        {"4k3/8/8/8/8/8/4K3/R6R w - - 0 1", "", "a1d1", "Rad1"},    // by file, same rank
+        {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", "", "h1h8", "Rh8+"},
+    };
+    for (const Case &c : cases) {
+        Game game = played(c.fen, c.before);
+        EXPECT_EQ(game.san(c.uci), c.san) << c.fen << " " << c.before << " " << c.uci;
+    }
+    EXPECT_EQ(Game().san("e2e5"), "");
+}
+
+TEST(MatchRules, PgnHasTheTagsAndNumberedMoves) {
+    Game game = played("4k3/8/8/8/8/8/8/R3K2R b - - 0 30", "e8d7 h1h7 d7c6");
+    PgnGame info;
+    info.event = "test";
+    info.date = "2026.12.15";
+    info.round = 3;
+    info.white = "A";
+    info.black = "B \"quoted\"";
+    info.result = "1-0";
+    info.termination = "Black lost on time";
+    const std::string text = pgn_text(info, game);
+    for (const char *part :
+         {"[Round \"3\"]\n", "[Black \"B \\\"quoted\\\"\"]\n", "[Result \"1-0\"]\n",
+          "[SetUp \"1\"]\n", "[FEN \"4k3/8/8/8/8/8/8/R3K2R b - - 0 30\"]\n",
+          "[Termination \"Black lost on time\"]\n", "[PlyCount \"3\"]\n",
+          "\n30... Kd7 31. Rh7+ Kc6 {Black lost on time} 1-0\n"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+}
+
+TEST(MatchOpenings, TheShippedFileIsLegalAndLongEnoughForFortyGames) {
+    std::ifstream file(VASKEL_OPENINGS);
+    ASSERT_TRUE(file) << VASKEL_OPENINGS;
+    std::stringstream text;
+    text << file.rdbuf();
+    std::vector<Opening> openings;
+    std::string error;
+    ASSERT_TRUE(parse_openings(text.str(), openings, error)) << error;
+    EXPECT_GE(openings.size(), 20u);
+    for (size_t i = 0; i < openings.size(); ++i) {
+        EXPECT_FALSE(openings[i].name.empty()) << i;
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_NE(openings[i].moves, openings[j].moves) << openings[i].name;
+    }
+}
+
+TEST(MatchOpenings, LinesCommentsFensAndErrors) {
+    std::vector<Opening> openings;
+    std::string error;
+    ASSERT_TRUE(parse_openings("# a comment\n\n"
+                               "e2e4 e7e5   # Open Game  \n"
+                               "fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 moves e2e4 e8d7\n"
+                               "fen 4k3/8/8/8/8/8/4P3/4K3 b - - 0 1\n",
+                               openings, error))
+        << error;
+    ASSERT_EQ(openings.size(), 3u);
+    EXPECT_EQ(openings[0].name, "Open Game");
+    EXPECT_TRUE(openings[0].fen.empty());
+    EXPECT_EQ(openings[0].moves, words("e2e4 e7e5"));
+    EXPECT_EQ(openings[1].fen, "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+    EXPECT_EQ(openings[1].moves, words("e2e4 e8d7"));
+    EXPECT_TRUE(openings[2].moves.empty());
+
+    struct Case {
+        const char *text, *error;
+    };
+    const Case errors[] = {
+        {"e2e4 e7e5\ne2e4 e2e4\n", "line 2: illegal move e2e4"},
+        {"fen\n", "line 1: fen without a position"},
+        {"f2f3 e7e5 g2g4 d8h4\n", "line 1: the game is over (checkmate)"},
+        {"# nothing\n", "no openings"},
+    };
+    for (const Case &c : errors) {
+        openings.clear();
+        EXPECT_FALSE(parse_openings(c.text, openings, error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST(MatchOutput, UciLinesAndStrayOnes) {
+    for (const char *line : {"id name X", "option name Hash type spin", "uciok", "readyok",
+                             "info depth 3", "bestmove e2e4", "copyprotection ok",
+                             "registration checking", "  info string leading blanks"})
+        EXPECT_TRUE(is_uci_output(line)) << line;
+    for (const char *line : {"", "   ", "Hello", "infostring", "bestmove:", "e2e4", "Info depth 1"})
+        EXPECT_FALSE(is_uci_output(line)) << line;
+}
