@@ -49,7 +49,8 @@ struct Engine {
     std::string pending; // read but not yet split into lines
     bool eof = false;
     std::string id_name;
-    bool uciok_seen = false; // lines before it (a banner, blanks) are not judged
+    std::string display_name; // in the output and the PGN
+    bool uciok_seen = false;  // lines before it (a banner, blanks) are not judged
     Faults faults;
 };
 
@@ -340,7 +341,8 @@ GameResult play_game(Engine *engines[2], Game &game, const Settings &settings, i
         in >> word >> move;
         if (!game.play(move)) {
             lose(side, GameResult::ILLEGAL,
-                 who + " made an illegal move: \"" + move + "\" after " + game.position_command());
+                 who + " made an illegal move: \"" + move + "\" at ply " +
+                     std::to_string(game.moves().size() + 1));
             // Its idea of the game is no longer the game's.
             stop_process(engine, true);
             return out;
@@ -357,10 +359,27 @@ std::string today() {
     return text;
 }
 
-std::string engine_name(const Engine &engine) {
-    if (!engine.spec.name.empty()) return engine.spec.name;
-    if (!engine.id_name.empty()) return engine.id_name;
-    return engine.spec.program;
+// The given name, else the engine's own; two engines of one name are told apart
+// by their options, else by their place on the command line.
+void name_engines(Engine engines[2]) {
+    std::string names[2];
+    for (int e = 0; e < 2; ++e) {
+        const Engine &engine = engines[e];
+        names[e] = !engine.spec.name.empty() ? engine.spec.name
+                   : !engine.id_name.empty() ? engine.id_name
+                                             : engine.spec.program;
+    }
+    if (names[0] == names[1])
+        for (int e = 0; e < 2; ++e) {
+            std::string options;
+            for (const auto &option : engines[e].spec.options)
+                options += (options.empty() ? "" : " ") + option.first +
+                           (option.second.empty() ? "" : "=" + option.second);
+            if (!options.empty()) names[e] += " [" + options + "]";
+        }
+    for (int e = 0; e < 2; ++e)
+        engines[e].display_name =
+            names[0] == names[1] ? names[e] + " (" + engines[e].label + ")" : names[e];
 }
 
 bool parse_engine(const std::string &text, EngineSpec &spec) {
@@ -495,9 +514,10 @@ int main(int argc, char **argv) {
             return 2;
         }
     }
+    name_engines(engines);
     std::printf("%s (%s) vs %s (%s), %d games at %.3g+%.3g s, openings from %s (%zu)\n",
-                engine_name(engines[0]).c_str(), engines[0].label.c_str(),
-                engine_name(engines[1]).c_str(), engines[1].label.c_str(), settings.games,
+                engines[0].display_name.c_str(), engines[0].label.c_str(),
+                engines[1].display_name.c_str(), engines[1].label.c_str(), settings.games,
                 settings.base_ms / 1000.0, settings.increment_ms / 1000.0,
                 settings.openings.c_str(), openings.size());
     std::fflush(stdout);
@@ -531,7 +551,7 @@ int main(int argc, char **argv) {
             opening.name.empty() ? "opening " + std::to_string((g / 2) % openings.size() + 1)
                                  : opening.name;
         std::printf("Game %d/%d: %s - %s (%s): %s %s, %zu plies  [+%d =%d -%d]\n", number,
-                    settings.games, engine_name(*seats[0]).c_str(), engine_name(*seats[1]).c_str(),
+                    settings.games, seats[0]->display_name.c_str(), seats[1]->display_name.c_str(),
                     opening_text.c_str(), result.result.c_str(), result.termination.c_str(),
                     game.moves().size(), wins, draws, losses);
         std::fflush(stdout);
@@ -540,8 +560,8 @@ int main(int argc, char **argv) {
             info.event = settings.event;
             info.date = date;
             info.round = number;
-            info.white = engine_name(*seats[0]);
-            info.black = engine_name(*seats[1]);
+            info.white = seats[0]->display_name;
+            info.black = seats[1]->display_name;
             info.result = result.result;
             info.termination = result.termination;
             info.opening = opening.name;
@@ -558,8 +578,8 @@ int main(int argc, char **argv) {
     const int games = wins + draws + losses;
     const EloEstimate estimate = estimate_elo(wins, draws, losses);
     std::printf("\n%s vs %s: +%d =%d -%d (wins/draws/losses of %s)\n",
-                engine_name(engines[0]).c_str(), engine_name(engines[1]).c_str(), wins, draws,
-                losses, engine_name(engines[0]).c_str());
+                engines[0].display_name.c_str(), engines[1].display_name.c_str(), wins, draws,
+                losses, engines[0].display_name.c_str());
     std::printf("Score: %.1f/%d = %.1f%%\n", wins + 0.5 * draws, games, 100 * estimate.score);
     std::printf("Elo difference (95%% interval): %s\n", elo_text(estimate).c_str());
     bool faulty = false;
@@ -567,7 +587,7 @@ int main(int argc, char **argv) {
         const Faults &f = engine.faults;
         std::printf("%s (%s): illegal moves %d, losses on time %d, crashes %d, hangs %d, stray "
                     "lines %d\n",
-                    engine.label.c_str(), engine_name(engine).c_str(), f.illegal, f.flags,
+                    engine.label.c_str(), engine.display_name.c_str(), f.illegal, f.flags,
                     f.crashes, f.hangs, f.stray);
         faulty |= f.illegal + f.flags + f.crashes + f.hangs + f.stray > 0;
     }
