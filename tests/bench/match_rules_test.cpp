@@ -1,6 +1,7 @@
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -183,6 +184,16 @@ TEST(MatchRules, StandardAlgebraicNotation) {
         EXPECT_EQ(game.san(c.uci), c.san) << c.fen << " " << c.before << " " << c.uci;
     }
     EXPECT_EQ(Game().san("e2e5"), "");
+
+    // No two legal moves share a name, in positions full of rivals.
+    for (const char *fen : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+                            "1n1qk3/PPP1P3/8/8/8/8/2N1N3/Q3K2Q w - - 0 1"}) {
+        Game game(fen);
+        std::set<std::string> names;
+        for (const std::string &uci : game.legal_moves())
+            names.insert(game.san(uci));
+        EXPECT_EQ(names.size(), game.legal_moves().size()) << fen;
+    }
 }
 
 TEST(MatchRules, PgnHasTheTagsAndNumberedMoves) {
