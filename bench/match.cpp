@@ -52,6 +52,7 @@ struct Engine {
     std::string display_name; // in the output and the PGN
     bool uciok_seen = false;  // lines before it (a banner, blanks) are not judged
     Faults faults;
+    long long least_left_ms = -1; // the least time left after a move, -1 before the first
 };
 
 enum class Read { LINE, TIMEOUT, END };
@@ -335,7 +336,9 @@ GameResult play_game(Engine *engines[2], Game &game, const Settings &settings, i
                      std::to_string(clock_ms[side]) + " ms left)");
             return out;
         }
-        clock_ms[side] += settings.increment_ms - used;
+        const long long left = clock_ms[side] - used;
+        if (engine.least_left_ms < 0 || left < engine.least_left_ms) engine.least_left_ms = left;
+        clock_ms[side] = left + settings.increment_ms;
         std::istringstream in(line);
         std::string word, move;
         in >> word >> move;
@@ -359,8 +362,8 @@ std::string today() {
     return text;
 }
 
-// The given name, else the engine's own; two engines of one name are told apart
-// by their options, else by their place on the command line.
+// The given name, else the engine's own, with the options set; two engines of
+// one name are told apart by their place on the command line.
 void name_engines(Engine engines[2]) {
     std::string names[2];
     for (int e = 0; e < 2; ++e) {
@@ -368,15 +371,12 @@ void name_engines(Engine engines[2]) {
         names[e] = !engine.spec.name.empty() ? engine.spec.name
                    : !engine.id_name.empty() ? engine.id_name
                                              : engine.spec.program;
+        std::string options;
+        for (const auto &option : engine.spec.options)
+            options += (options.empty() ? "" : " ") + option.first +
+                       (option.second.empty() ? "" : "=" + option.second);
+        if (!options.empty()) names[e] += " [" + options + "]";
     }
-    if (names[0] == names[1])
-        for (int e = 0; e < 2; ++e) {
-            std::string options;
-            for (const auto &option : engines[e].spec.options)
-                options += (options.empty() ? "" : " ") + option.first +
-                           (option.second.empty() ? "" : "=" + option.second);
-            if (!options.empty()) names[e] += " [" + options + "]";
-        }
     for (int e = 0; e < 2; ++e)
         engines[e].display_name =
             names[0] == names[1] ? names[e] + " (" + engines[e].label + ")" : names[e];
@@ -586,9 +586,9 @@ int main(int argc, char **argv) {
     for (const Engine &engine : engines) {
         const Faults &f = engine.faults;
         std::printf("%s (%s): illegal moves %d, losses on time %d, crashes %d, hangs %d, stray "
-                    "lines %d\n",
+                    "lines %d, least time left %lld ms\n",
                     engine.label.c_str(), engine.display_name.c_str(), f.illegal, f.flags,
-                    f.crashes, f.hangs, f.stray);
+                    f.crashes, f.hangs, f.stray, engine.least_left_ms);
         faulty |= f.illegal + f.flags + f.crashes + f.hangs + f.stray > 0;
     }
     if (pgn) std::printf("PGN: %s\n", settings.pgn.c_str());
