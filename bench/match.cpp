@@ -90,13 +90,22 @@ bool start_process(Engine &engine) {
     return true;
 }
 
+void send(Engine &engine, const std::string &line) {
+    const std::string text = line + "\n";
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(engine.to_engine, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return; // the engine is gone; its end of output says so
+        done += static_cast<size_t>(n);
+    }
+}
+
 // Ends the process: `quit` and a moment to leave, then SIGKILL.
 void stop_process(Engine &engine, bool ask_first) {
     if (engine.pid < 0) return;
     if (ask_first && !engine.eof) {
-        const std::string quit = "quit\n";
-        if (write(engine.to_engine, quit.data(), quit.size()) < 0) {
-        }
+        send(engine, "quit");
         const Clock::time_point start = Clock::now();
         while (ms_since(start) < 1000 && waitpid(engine.pid, nullptr, WNOHANG) == 0)
             usleep(10000);
@@ -108,17 +117,6 @@ void stop_process(Engine &engine, bool ask_first) {
     close(engine.to_engine);
     close(engine.from_engine);
     engine.pid = -1;
-}
-
-void send(Engine &engine, const std::string &line) {
-    const std::string text = line + "\n";
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(engine.to_engine, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return; // the engine is gone; its end of output says so
-        done += static_cast<size_t>(n);
-    }
 }
 
 // The next line the engine writes, waiting until the deadline at most.
@@ -225,7 +223,7 @@ constexpr int HANDSHAKE_MS = 10000;
 // Empty on success, else what went wrong.
 std::string ready_engine(Engine &engine, int game) {
     if (engine.pid >= 0) return "";
-    if (!start_process(engine)) return "cannot start " + engine.spec.program;
+    if (!start_process(engine)) return "crashed: cannot start " + engine.spec.program;
     std::string line;
     send(engine, "uci");
     Read read = wait_for(engine, game, "uciok",
@@ -239,8 +237,8 @@ std::string ready_engine(Engine &engine, int game) {
                         Clock::now() + std::chrono::milliseconds(HANDSHAKE_MS), line);
     }
     if (read == Read::LINE) return "";
-    const std::string why =
-        read == Read::END ? "crash: " + describe_exit(engine) : "hang: no answer to uci/isready";
+    const std::string why = read == Read::END ? "crashed: " + describe_exit(engine)
+                                              : "hung: no answer to uci or isready";
     stop_process(engine, false);
     return why;
 }
@@ -281,12 +279,12 @@ GameResult play_game(Engine *engines[2], Game &game, const Settings &settings, i
             const Read read =
                 wait_for(engine, number, "readyok",
                          Clock::now() + std::chrono::milliseconds(HANDSHAKE_MS), line);
-            if (read == Read::END) why = "crash: " + describe_exit(engine);
-            if (read == Read::TIMEOUT) why = "hang: no readyok after ucinewgame";
+            if (read == Read::END) why = "crashed: " + describe_exit(engine);
+            if (read == Read::TIMEOUT) why = "hung: no readyok after ucinewgame";
             if (read != Read::LINE) stop_process(engine, false);
         }
         if (!why.empty()) {
-            lose(side, why.rfind("crash", 0) == 0 ? GameResult::CRASH : GameResult::HANG,
+            lose(side, why.rfind("crashed", 0) == 0 ? GameResult::CRASH : GameResult::HANG,
                  std::string(colour_name[side]) + " " + why);
             return out;
         }
