@@ -40,10 +40,17 @@ struct Faults {
     int illegal = 0, flags = 0, crashes = 0, hangs = 0, stray = 0;
 };
 
+// Where every line sent and read is written with the milliseconds since the start.
+struct TrafficLog {
+    std::FILE *file = nullptr;
+    Clock::time_point start = Clock::now();
+};
+
 // A running engine: its process and the two ends of its pipes.
 struct Engine {
     EngineSpec spec;
     std::string label; // "engine1" or "engine2"
+    TrafficLog *log = nullptr;
     pid_t pid = -1;
     int to_engine = -1, from_engine = -1;
     std::string pending; // read but not yet split into lines
@@ -90,7 +97,14 @@ bool start_process(Engine &engine) {
     return true;
 }
 
+void log_line(const Engine &engine, const char *direction, const std::string &line) {
+    if (!engine.log || !engine.log->file) return;
+    std::fprintf(engine.log->file, "%8lld %s %s %s\n", ms_since(engine.log->start),
+                 engine.label.c_str(), direction, line.c_str());
+}
+
 void send(Engine &engine, const std::string &line) {
+    log_line(engine, "<", line);
     const std::string text = line + "\n";
     size_t done = 0;
     while (done < text.size()) {
@@ -127,12 +141,14 @@ Read read_line(Engine &engine, Clock::time_point deadline, std::string &line) {
             line = engine.pending.substr(0, newline);
             engine.pending.erase(0, newline + 1);
             if (!line.empty() && line.back() == '\r') line.pop_back();
+            log_line(engine, ">", line);
             return Read::LINE;
         }
         if (engine.eof) {
             if (engine.pending.empty()) return Read::END;
             line.swap(engine.pending);
             engine.pending.clear();
+            log_line(engine, ">", line);
             return Read::LINE;
         }
         const long long left =
@@ -248,7 +264,7 @@ struct Settings {
     int games = 2;
     long long base_ms = 10000, increment_ms = 100;
     long long hang_ms = 5000; // how long past the flag an engine may stay silent
-    std::string pgn, openings = VASKEL_OPENINGS, event = "Vaskel match";
+    std::string pgn, log, openings = VASKEL_OPENINGS, event = "Vaskel match";
     bool strict = false;
 };
 
@@ -415,12 +431,14 @@ bool parse_tc(const std::string &text, long long &base_ms, long long &increment_
 const char *USAGE =
     "usage: vaskel_match --engine1 \"cmd=PROGRAM [ARG...] [name=NAME]\" --engine2 \"...\"\n"
     "         [--option1 NAME=VALUE]... [--option2 NAME=VALUE]... [--games N] [--tc BASE+INC]\n"
-    "         [--openings FILE] [--pgn FILE] [--hang-ms MS] [--event TEXT] [--strict]\n"
+    "         [--openings FILE] [--pgn FILE] [--log FILE] [--hang-ms MS] [--event TEXT]\n"
+    "         [--strict]\n"
     "  --tc 10+0.1       seconds per game plus seconds added after each move (default 10+0.1)\n"
     "  --games N         games to play, one at a time (default 2); game 2k and 2k+1 play\n"
     "                    opening k (cycling through the file), engine1 White in the first\n"
     "  --option1 N=V     setoption name N value V for engine1 (N alone: a button)\n"
     "  --hang-ms MS      silence past the flag that counts as a hang (default 5000)\n"
+    "  --log FILE        every line sent (<) and read (>), with milliseconds since the start\n"
     "  --strict          exit with status 1 if any game ended by an illegal move, a flag,\n"
     "                    a crash or a hang, or any engine wrote a stray line\n";
 
@@ -465,6 +483,8 @@ int main(int argc, char **argv) {
             ok = (settings.hang_ms = std::atoll(value().c_str())) > 0;
         else if (arg == "--event")
             settings.event = value();
+        else if (arg == "--log")
+            settings.log = value();
         else if (arg == "--strict")
             settings.strict = true;
         else if (arg == "--help" || arg == "-h") {
@@ -501,10 +521,16 @@ int main(int argc, char **argv) {
         return 2;
     }
 
+    TrafficLog log;
+    if (!settings.log.empty() && !(log.file = std::fopen(settings.log.c_str(), "w"))) {
+        std::fprintf(stderr, "match: cannot write %s\n", settings.log.c_str());
+        return 2;
+    }
     Engine engines[2];
     for (int e = 0; e < 2; ++e) {
         engines[e].spec = settings.engines[e];
         engines[e].label = "engine" + std::to_string(e + 1);
+        engines[e].log = &log;
         const std::string failed = ready_engine(engines[e], 0);
         if (!failed.empty()) {
             std::fprintf(stderr, "match: %s (%s): %s\n", engines[e].label.c_str(),
@@ -572,6 +598,7 @@ int main(int argc, char **argv) {
         stop_process(engine, true);
     }
     if (pgn) std::fclose(pgn);
+    if (log.file) std::fclose(log.file);
 
     const int games = wins + draws + losses;
     const EloEstimate estimate = estimate_elo(wins, draws, losses);
