@@ -38,9 +38,11 @@ match:
 # hang or stray line. At 1+0.01 a long game leaves either engine under 0.1 s, too
 # close on a busy machine; stockfish keeps a wider reserve so that it is not the one
 # to flag.
+MATCH_SMOKE_ARGS = --engine1 cmd=$(BUILD_DIR)/vaskel-uci --engine2 cmd=/usr/games/stockfish \
+  --option2 "Move Overhead=20" --games 2 --tc 2+0.02 --strict
+
 match-smoke:
-	$(MAKE) match ARGS='--engine1 cmd=$(BUILD_DIR)/vaskel-uci --engine2 cmd=/usr/games/stockfish \
-	  --option2 "Move Overhead=20" --games 2 --tc 2+0.02 --strict $(ARGS)'
+	$(MAKE) match ARGS='$(MATCH_SMOKE_ARGS) $(ARGS)'
 
 # Installs vaskel and vaskel-uci into $(PREFIX)/bin.
 install:
