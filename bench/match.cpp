@@ -2,6 +2,7 @@
 // result with an Elo estimate. Each engine runs as a child process on pipes;
 // the engine's own move generator checks every move and ends the game.
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -153,11 +154,14 @@ Read read_line(Engine &engine, Clock::time_point deadline, std::string &line) {
         }
         const long long left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left < 0) return Read::TIMEOUT;
+        // Past the deadline the pipe is still looked at once, without waiting.
         pollfd fd{engine.from_engine, POLLIN, 0};
-        const int ready = poll(&fd, 1, static_cast<int>(left));
+        const int ready = poll(&fd, 1, static_cast<int>(std::max(0LL, left)));
         if (ready < 0 && errno == EINTR) continue;
-        if (ready == 0) continue; // the deadline is checked above
+        if (ready == 0) {
+            if (left <= 0) return Read::TIMEOUT;
+            continue;
+        }
         char buffer[4096];
         const ssize_t n = read(engine.from_engine, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
