@@ -614,10 +614,13 @@ int main(int argc, char **argv) {
     bool faulty = false;
     for (const Engine &engine : engines) {
         const Faults &f = engine.faults;
+        const std::string least = engine.least_left_ms < 0
+                                      ? "no move made"
+                                      : std::to_string(engine.least_left_ms) + " ms";
         std::printf("%s (%s): illegal moves %d, losses on time %d, crashes %d, hangs %d, stray "
-                    "lines %d, least time left %lld ms\n",
+                    "lines %d, least time left %s\n",
                     engine.label.c_str(), engine.display_name.c_str(), f.illegal, f.flags,
-                    f.crashes, f.hangs, f.stray, engine.least_left_ms);
+                    f.crashes, f.hangs, f.stray, least.c_str());
         faulty |= f.illegal + f.flags + f.crashes + f.hangs + f.stray > 0;
     }
     if (pgn) std::printf("PGN: %s\n", settings.pgn.c_str());
