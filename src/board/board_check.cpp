@@ -1,7 +1,6 @@
 #include "board/board_check.h"
 
 #include <algorithm>
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,8 +11,11 @@ std::string square_name(int32_t file, int32_t rank) {
 }
 
 std::string hex(Bitboard bits) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%" PRIx64, bits);
+    std::string text;
+    do {
+        text.insert(text.begin(), "0123456789abcdef"[bits & 15]);
+        bits >>= 4;
+    } while (bits);
     return text;
 }
 
