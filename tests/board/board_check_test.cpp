@@ -80,4 +80,19 @@ TEST(BoardCheck, NamesEachKindOfDamage) {
     }
 }
 
+#ifdef VASKEL_CHECKS
+// Debug and sanitizer builds stop at the first make or unmake that leaves a
+// damaged board; Release builds have no such check to test.
+TEST(BoardCheckDeathTest, MakeAndUnmakeStopOnADamagedBoard) {
+    reset_engine_state();
+    load_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    const Move move = move_from_text("e2e4");
+    make_move(position, move);
+    position.board.bits.material += 1;
+    EXPECT_DEATH(unmake_move(position, move), "board fault after unmake_move");
+    EXPECT_DEATH(make_move(position, move_from_text("e7e5")), "board fault after make_move");
+    position.board.bits.material -= 1;
+}
+#endif
+
 } // namespace
