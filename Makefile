@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all build run test bench match match-smoke install clean fuzz windows windows-test
+.PHONY: all build run test test32 bench match match-smoke install clean fuzz windows windows-test
 
 all: build
 
@@ -52,6 +52,16 @@ install:
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# --- 32-bit x86 Linux -----------------------------------------------------------
+# A static build with Debian's i686 GCC into build-i686, its tests run under
+# qemu-i386 (qemu-user). Nothing is left out: the tests start the 32-bit engine
+# through a script that hands it to qemu-i386, and they start stockfish and
+# polyglot as the 64-bit programs they are, which the kernel runs as usual.
+test32:
+	cmake -S . -B build-i686 --toolchain cmake/i686-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build build-i686 -j $(JOBS)
+	cd build-i686 && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # Fuzzing with libFuzzer (clang): both targets, FUZZ_SECONDS each.
 FUZZ_SECONDS ?= 60

@@ -7,22 +7,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "board/board_check.h"
 #include "board/fen.h"
 #include "board/make_move.h"
 #include "board/text_stream.h"
-#include "board_check.h"
-#include "eval/evaluate.h"
-#include "movegen/attack.h"
-#include "movegen/mobility.h"
 #include "movegen/move_list.h"
-#include "movegen/perft.h"
-#include "movegen/plain.h"
 #include "protocol/commands.h"
 #include "support/board_state.h"
+#include "support/fast_path.h"
 #include "support/session.h"
 
 namespace {
@@ -41,84 +36,17 @@ void require_same(const BoardState &before, const std::string &what) {
     std::abort();
 }
 
-// Perft 2 plays every reply to every move: past this many (the moves times the
-// other side's mobility, as an estimate) a position gets perft 1 only, so that a
-// walk of a thousand steps among many queens still takes seconds, not tens.
+// Past this many of the moves times the replies a position gets perft 1 only,
+// so that a walk of a thousand steps among many queens still takes seconds, not tens.
 constexpr int32_t PERFT_2_BUDGET = 2500;
-
-bool same_moves(const std::vector<Move> &plain, const Move *first, const Move *last) {
-    return plain.size() == static_cast<size_t>(last - first) &&
-           std::equal(plain.begin(), plain.end(), first, same_move);
-}
-
-std::string texts(const Move *first, const Move *last) {
-    std::string out;
-    for (; first != last; ++first)
-        out += move_to_text(*first) + (first->captured ? "x " : " ");
-    return out;
-}
-
-void compare_lists(std::ostringstream &out, const std::string &what, const std::vector<Move> &plain,
-                   const MoveList &fast) {
-    if (same_moves(plain, fast.begin(), fast.end())) return;
-    out << what << " differ\n  plain: " << texts(plain.data(), plain.data() + plain.size())
-        << "\n  fast:  " << texts(fast.begin(), fast.end()) << "\n";
-}
-
-template <typename T>
-void compare_values(std::ostringstream &out, const std::string &what, T plain, T fast) {
-    if (plain != fast) out << what << ": plain " << plain << ", fast " << fast << "\n";
-}
-
-// The fast path against the plain one on the current position: empty when they
-// agree, otherwise one line per difference. The choice byte picks the preferred
-// move among the legal ones.
-std::string fast_path_differences(uint8_t choice) {
-    std::ostringstream out;
-    const std::vector<Move> plain = plain_legal_moves(nullptr);
-    compare_lists(out, "move lists", plain, generate_legal_moves(position, nullptr));
-    if (!plain.empty()) {
-        const Move &preferred = plain[choice % plain.size()];
-        compare_lists(out, "move lists preferring " + move_to_text(preferred),
-                      plain_legal_moves(&preferred), generate_legal_moves(position, &preferred));
-    }
-
-    PositionBits pb;
-    analyse_position(position, pb);
-    std::vector<Move> plain_captures;
-    for (const Move &move : plain)
-        if (move.captured) plain_captures.push_back(move);
-    compare_lists(out, "captures", plain_captures, generate_captures(position, pb));
-    // The search and perft work out the side to move's masks only.
-    PositionBits own;
-    analyse_position(position, own, false);
-    compare_lists(out, "move lists from the side to move's masks", plain,
-                  generate_legal_moves(position, own, nullptr));
-    compare_values(out, "check", in_check(position.board, position.side_to_move),
-                   side_in_check(position, own));
-
-    int32_t mobility[2];
-    for (int32_t side = 0; side < 2; ++side) {
-        mobility[side] = plain_side_moves(side);
-        compare_values(out, "mobility of side " + std::to_string(side), mobility[side],
-                       count_side_moves(position, pb, side));
-    }
-    const int32_t score = plain_evaluate();
-    compare_values(out, "evaluation", score, evaluate());
-    // The material shortcut may only claim bounds the score really reaches.
-    if (material_reaches(position, score + 1))
-        out << "material claims more than the score " << score << "\n";
-
-    const int32_t replies = position.side_to_move == WHITE ? mobility[1] : mobility[0];
-    const int32_t depth =
-        static_cast<int32_t>(plain.size()) * (replies + 1) <= PERFT_2_BUDGET ? 2 : 1;
-    compare_values(out, "perft " + std::to_string(depth), plain_perft(depth), perft(depth));
-    return out.str();
-}
 
 void require_fast_path_agrees(uint8_t choice) {
     const BoardState before = snapshot();
-    const std::string found = fast_path_differences(choice);
+    // The choice byte picks the preferred move among the legal ones.
+    const auto prefer = [choice](const std::vector<Move> &plain) {
+        return plain.empty() ? nullptr : &plain[choice % plain.size()];
+    };
+    const std::string found = fast_path_differences(prefer, PERFT_2_BUDGET);
     require_same(before, "comparing the fast path with the plain one");
     if (found.empty()) return;
     std::fprintf(stderr, "the fast path differs from the plain one on\n%sside %d ep %d,%d\n%s",
@@ -130,10 +58,9 @@ void require_fast_path_agrees(uint8_t choice) {
 void try_each_move(const MoveList &legal) {
     for (const Move &move : legal) {
         const BoardState before = snapshot();
+        // The fuzz build checks the board inside make and unmake.
         make_move(position, move);
-        require_sound_board("make_move");
         unmake_move(position, move);
-        require_sound_board("unmake_move");
         require_same(before, "making and unmaking " + move_to_text(move));
     }
 }
@@ -154,10 +81,10 @@ void hand_move(uint8_t step, uint8_t from, uint8_t to) {
     const BoardState before = snapshot();
     TextStream in(text);
     cmd_make_move(in);
-    require_sound_board("mm");
+    require_sound_board(position, "mm");
     if (step & 1 || differences(before, snapshot()).empty()) return;
     cmd_unmake_move();
-    require_sound_board("um");
+    require_sound_board(position, "um");
     require_same(before, "mm and um of " + text);
 }
 
@@ -168,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const size_t line_end = std::min(input.find('\n'), input.size());
     reset_engine_state();
     load_fen(input.substr(0, line_end));
-    require_sound_board("load_fen");
+    require_sound_board(position, "load_fen");
 
     for (size_t i = line_end + 1; i < input.size(); ++i) {
         const uint8_t step = static_cast<uint8_t>(input[i]);
@@ -183,7 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             auto move = legal.begin();
             std::advance(move, step % legal.size());
             make_move(position, *move);
-            require_sound_board("make_move");
         }
     }
     // The position after the last step too, preferring its first legal move.

@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "board/board_check.h"
 #include "board/text_stream.h"
-#include "board_check.h"
 #include "protocol/commands.h"
 #include "protocol/io.h"
 #include "support/board_state.h"
@@ -196,7 +196,7 @@ struct Expectation {
 
 void check_command(const std::string &line, const BoardState &before,
                    const std::vector<std::string> &output, Expectation &expect) {
-    require_sound_board(line.c_str());
+    require_sound_board(position, line.c_str());
     const std::string command = first_word(line);
     const BoardState after = snapshot();
     if (command == "position" || command == "ucinewgame") {
@@ -271,7 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         while (running) {
             const BoardState before = snapshot();
             running = handle_command();
-            require_sound_board("input sent during a command");
+            require_sound_board(position, "input sent during a command");
             const std::string diff = differences(before, snapshot());
             if (!diff.empty())
                 fail("input sent during a command", "the position changed:\n" + diff);

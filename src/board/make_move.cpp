@@ -1,5 +1,6 @@
 #include "board/make_move.h"
 
+#include "board/board_check.h"
 #include "board/castling.h"
 
 namespace {
@@ -60,6 +61,7 @@ void make_move(Position &pos, const Move &move) {
     piece->moved = HAS_MOVED;
     if (move.is_promotion) recode_piece(board, piece, move.promotion);
     swap_side(pos);
+    VASKEL_CHECK_BOARD(pos, "make_move");
 }
 
 void unmake_move(Position &pos, const Move &move) {
@@ -84,4 +86,5 @@ void unmake_move(Position &pos, const Move &move) {
     piece->moved = move.prev_moved;
     if (move.is_promotion) recode_piece(board, piece, colour_of(piece->code) | PAWN);
     swap_side(pos);
+    VASKEL_CHECK_BOARD(pos, "unmake_move");
 }

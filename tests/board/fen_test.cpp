@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,48 +38,89 @@ void expect_records_match_squares() {
             }
 }
 
-TEST(FenReader, ReadsAllSixFields) {
-    reset_engine_state();
-    load_fen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
-    EXPECT_EQ(board_to_text(position.board), rows("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR"));
-    EXPECT_EQ(position.side_to_move, BLACK);
-    EXPECT_EQ(position.ep_file, 4);
-    EXPECT_EQ(position.ep_rank, 5);
-    EXPECT_EQ(position.halfmove_clock, 0);
-    EXPECT_EQ(position.fullmove_number, 1);
-    EXPECT_EQ(position.board.white_king, piece_on("e1"));
-    EXPECT_EQ(position.board.black_king, piece_on("e8"));
-    EXPECT_EQ(piece_on("e4")->code, WHITE | PAWN);
-    EXPECT_EQ(piece_on("d8")->code, BLACK | QUEEN);
-    expect_records_match_squares();
-}
+// What a set-up leaves: the board, the game state, the king pointers and which
+// pieces may still castle.
+struct SetUpCase {
+    const char *label;
+    std::vector<const char *> fens; // read in turn; nullptr starts a new game
+    const char *board;              // a placement text
+    struct {
+        int32_t side, ep_file, ep_rank, halfmove, fullmove;
+    } state;
+    struct {
+        const char *white, *black; // squares, or "" for none
+    } kings;
+    std::set<std::string> unmoved;
+};
 
-TEST(FenReader, LeadingBlanksAndWordsAfterTheSixthFieldAreIgnored) {
-    reset_engine_state();
-    load_fen(" \t 4k3/8/8/8/8/8/8/4K3   b  -  -  12   40 extra 99 words");
-    EXPECT_EQ(board_to_text(position.board), rows("4k3/8/8/8/8/8/8/4K3"));
-    EXPECT_EQ(position.side_to_move, BLACK);
-    EXPECT_EQ(position.halfmove_clock, 12);
-    EXPECT_EQ(position.fullmove_number, 40);
-}
-
-TEST(FenReader, StartPositionGrantsCastlingAndClearsTheTarget) {
-    reset_engine_state();
-    load_fen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b - e3 9 30");
-    new_game();
-    EXPECT_EQ(board_to_text(position.board), rows("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR"));
-    EXPECT_EQ(position.side_to_move, WHITE);
-    EXPECT_EQ(position.ep_file, -1);
-    EXPECT_EQ(position.ep_rank, -1);
-    EXPECT_EQ(position.halfmove_clock, 0);
-    EXPECT_EQ(position.fullmove_number, 1);
-    const std::set<std::string> unmoved = {"a1", "e1", "h1", "a8", "e8", "h8"};
-    for (int32_t f = 0; f < 8; ++f)
-        for (int32_t r = 0; r < 8; ++r)
-            if (const Piece *p = position.board.squares[f][r]) {
-                const std::string name{char('a' + f), char('8' - r)};
-                EXPECT_EQ(p->moved, unmoved.count(name) ? 0 : 1) << name;
-            }
+TEST(FenReader, ASetUpGivesEveryFieldItsValue) {
+    const char *const start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+    const char *const start_fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    const char *const rook_ending = "8/8/3k4/8/8/2K5/8/7R b - - 4 20";
+    const std::set<std::string> corners = {"a1", "e1", "h1", "a8", "e8", "h8"};
+    const std::vector<SetUpCase> cases = {
+        {"all six fields",
+         {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"},
+         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR",
+         {BLACK, 4, 5, 0, 1},
+         {"e1", "e8"},
+         corners},
+        {"leading blanks and words after the sixth field are ignored",
+         {" \t 4k3/8/8/8/8/8/8/4K3   b  -  -  12   40 extra 99 words"},
+         "4k3/8/8/8/8/8/8/4K3",
+         {BLACK, -1, -1, 12, 40},
+         {"e1", "e8"},
+         {}},
+        {"a new game grants castling and clears the target",
+         {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b - e3 9 30", nullptr},
+         start,
+         {WHITE, -1, -1, 0, 1},
+         {"e1", "e8"},
+         corners},
+        {"a second set-up replaces every record",
+         {start_fen, rook_ending},
+         "8/8/3k4/8/8/2K5/8/7R",
+         {BLACK, -1, -1, 4, 20},
+         {"c3", "d6"},
+         {}},
+        {"a set-up without kings leaves both pointers null",
+         {start_fen, rook_ending, "8/8/8/8/8/8/8/8 w - - 0 1"},
+         "8/8/8/8/8/8/8/8",
+         {WHITE, -1, -1, 0, 1},
+         {"", ""},
+         {}},
+    };
+    for (const SetUpCase &c : cases) {
+        SCOPED_TRACE(c.label);
+        reset_engine_state();
+        for (const char *fen : c.fens)
+            if (fen)
+                load_fen(fen);
+            else
+                new_game();
+        EXPECT_EQ(board_to_text(position.board), rows(c.board));
+        EXPECT_EQ(position.side_to_move, c.state.side);
+        EXPECT_EQ(position.ep_file, c.state.ep_file);
+        EXPECT_EQ(position.ep_rank, c.state.ep_rank);
+        EXPECT_EQ(position.halfmove_clock, c.state.halfmove);
+        EXPECT_EQ(position.fullmove_number, c.state.fullmove);
+        EXPECT_EQ(position.board.white_king, *c.kings.white ? piece_on(c.kings.white) : nullptr);
+        EXPECT_EQ(position.board.black_king, *c.kings.black ? piece_on(c.kings.black) : nullptr);
+        // Every record holds the code of its letter, stands where it says and
+        // keeps the castling right only where the set-up gave it.
+        const std::string letters = rows(c.board);
+        for (int32_t f = 0; f < 8; ++f)
+            for (int32_t r = 0; r < 8; ++r)
+                if (const Piece *p = position.board.squares[f][r]) {
+                    const std::string name{char('a' + f), char('8' - r)};
+                    const char letter = letters[9 * r + f];
+                    const PieceCode type = static_cast<PieceCode>(
+                        std::string(" pnbrqk").find(static_cast<char>(std::tolower(letter))));
+                    EXPECT_EQ(p->code, (std::isupper(letter) ? WHITE : BLACK) | type) << name;
+                    EXPECT_EQ(p->moved, c.unmoved.count(name) ? 0 : 1) << name;
+                }
+        expect_records_match_squares();
+    }
 }
 
 struct CastlingCase {
@@ -222,26 +264,6 @@ TEST(FenReader, PlacementNeverWritesOffTheBoard) {
         EXPECT_EQ(position.board.black_king, *c.black_king ? piece_on(c.black_king) : nullptr);
         expect_records_match_squares();
     }
-}
-
-TEST(FenReader, ASecondSetUpReplacesEveryRecord) {
-    reset_engine_state();
-    load_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
-    load_fen("8/8/3k4/8/8/2K5/8/7R b - - 4 20");
-    EXPECT_EQ(board_to_text(position.board), rows("8/8/3k4/8/8/2K5/8/7R"));
-    EXPECT_EQ(position.board.white_king, piece_on("c3"));
-    EXPECT_EQ(position.board.black_king, piece_on("d6"));
-    EXPECT_EQ(position.board.white_king->code, WHITE | KING);
-    EXPECT_EQ(position.board.black_king->code, BLACK | KING);
-    EXPECT_EQ(piece_on("h1")->code, WHITE | ROOK);
-    EXPECT_EQ(piece_on("h1")->moved, 1);
-    expect_records_match_squares();
-
-    // A set-up without kings leaves both pointers null.
-    load_fen("8/8/8/8/8/8/8/8 w - - 0 1");
-    EXPECT_EQ(position.board.white_king, nullptr);
-    EXPECT_EQ(position.board.black_king, nullptr);
-    EXPECT_EQ(board_to_text(position.board), rows("8/8/8/8/8/8/8/8"));
 }
 
 } // namespace

@@ -27,21 +27,64 @@ void expect_same_move(const Move &a, const Move &b) {
     }
 }
 
-TEST(MoveText, DoubleStepFromTheStartPosition) {
-    reset_engine_state();
-    new_game();
-    const Move move = move_from_text("e2e4");
-    EXPECT_EQ(move.from_file, 4);
-    EXPECT_EQ(move.from_rank, 6);
-    EXPECT_EQ(move.to_file, 4);
-    EXPECT_EQ(move.to_rank, 4);
-    EXPECT_EQ(move.captured, nullptr);
-    EXPECT_EQ(move.prev_moved, 1);
-    EXPECT_EQ(move.is_promotion, 0);
-    EXPECT_EQ(move.is_en_passant, 0);
-    EXPECT_EQ(move.prev_ep_file, -1);
-    EXPECT_EQ(move.prev_ep_rank, -1);
-    EXPECT_EQ(move_to_text(move), "e2-e4");
+// What reading a move's text gives, field by field, and how the move is written.
+struct ReadCase {
+    const char *label;
+    const char *fen; // nullptr: the start position
+    const char *played;
+    const char *text;
+    int32_t from_file, from_rank, to_file, to_rank;
+    const char *captured; // the square of the piece taken, or nullptr
+    PieceCode captured_code;
+    uint8_t prev_moved, is_en_passant;
+    int32_t prev_ep_file, prev_ep_rank;
+    const char *written;
+};
+
+TEST(MoveText, ReadsEveryFieldOfTheMove) {
+    const char *const castling = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+    const ReadCase cases[] = {
+        {"double step from the start position", nullptr, "", "e2e4", 4, 6, 4, 4, nullptr, 0, 1, 0,
+         -1, -1, "e2-e4"},
+        // The diagonal step onto the target takes the pawn beside it.
+        {"en passant", nullptr, "e2e4 d7d5 e4e5 f7f5", "e5f6", 4, 3, 5, 2, "f5", BLACK | PAWN, 1, 1,
+         5, 2, "e5-f6"},
+        {"castling reads as a plain king move", castling, "", "e1g1", 4, 7, 6, 7, nullptr, 0, 0, 0,
+         -1, -1, "e1-g1"},
+        {"rook takes rook", castling, "", "a1a8", 0, 7, 0, 0, "a8", BLACK | ROOK, 0, 0, -1, -1,
+         "a1-a8"},
+        // A short text reads its missing characters as file a and rank 8, without
+        // reading past its end.
+        {"short text", nullptr, "", "e2", 4, 6, 0, 0, "a8", BLACK | ROOK, 1, 0, -1, -1, "e2-a8"},
+    };
+    for (const ReadCase &c : cases) {
+        SCOPED_TRACE(c.label);
+        reset_engine_state();
+        if (c.fen)
+            load_fen(c.fen);
+        else
+            new_game();
+        apply_move_text(c.played);
+        const Move move = move_from_text(c.text);
+        EXPECT_EQ(move.from_file, c.from_file);
+        EXPECT_EQ(move.from_rank, c.from_rank);
+        EXPECT_EQ(move.to_file, c.to_file);
+        EXPECT_EQ(move.to_rank, c.to_rank);
+        if (c.captured) {
+            ASSERT_NE(move.captured, nullptr);
+            EXPECT_EQ(move.captured, piece_on(c.captured));
+            EXPECT_EQ(move.captured->code, c.captured_code);
+            EXPECT_EQ(square_to_text(move.captured->file, move.captured->rank), c.captured);
+        } else {
+            EXPECT_EQ(move.captured, nullptr);
+        }
+        EXPECT_EQ(move.prev_moved, c.prev_moved);
+        EXPECT_EQ(move.is_promotion, 0);
+        EXPECT_EQ(move.is_en_passant, c.is_en_passant);
+        EXPECT_EQ(move.prev_ep_file, c.prev_ep_file);
+        EXPECT_EQ(move.prev_ep_rank, c.prev_ep_rank);
+        EXPECT_EQ(move_to_text(move), c.written);
+    }
 }
 
 TEST(MoveText, SquareText) {
@@ -50,24 +93,6 @@ TEST(MoveText, SquareText) {
     EXPECT_EQ(square_to_text(4, 6), "e2");
     EXPECT_EQ(square_to_text(0, 0), "a8");
     EXPECT_EQ(square_to_text(7, 7), "h1");
-}
-
-TEST(MoveText, DiagonalStepOntoTheTargetTakesThePawnBesideIt) {
-    reset_engine_state();
-    new_game();
-    apply_move_text("e2e4 d7d5 e4e5 f7f5");
-    ASSERT_EQ(position.ep_file, 5);
-    ASSERT_EQ(position.ep_rank, 2);
-    const Move move = move_from_text("e5f6");
-    EXPECT_EQ(move.is_en_passant, 1);
-    ASSERT_NE(move.captured, nullptr);
-    EXPECT_EQ(move.captured, piece_on("f5"));
-    EXPECT_EQ(move.captured->code, BLACK | PAWN);
-    EXPECT_EQ(move.captured->file, 5);
-    EXPECT_EQ(move.captured->rank, 3);
-    EXPECT_EQ(move.prev_ep_file, 5);
-    EXPECT_EQ(move.prev_ep_rank, 2);
-    EXPECT_EQ(move_to_text(move), "e5-f6");
 }
 
 TEST(MoveText, OnlyAPawnStepOntoAnEmptyTargetIsEnPassant) {
@@ -122,29 +147,6 @@ TEST(MoveText, UnknownCharactersReadAsFileAOrRankEight) {
     new_game();
     expect_same_move(move_from_text("i2i4"), move_from_text("a2a4"));
     expect_same_move(move_from_text("e9e0"), move_from_text("e8e8"));
-    // A short text reads its missing characters the same way, without reading past its end.
-    const Move shorter = move_from_text("e2");
-    EXPECT_EQ(shorter.from_file, 4);
-    EXPECT_EQ(shorter.from_rank, 6);
-    EXPECT_EQ(shorter.to_file, 0);
-    EXPECT_EQ(shorter.to_rank, 0);
-    EXPECT_EQ(shorter.is_promotion, 0);
-}
-
-TEST(MoveText, CastlingReadsAsAPlainKingMove) {
-    reset_engine_state();
-    load_fen("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1");
-    const Move move = move_from_text("e1g1");
-    EXPECT_EQ(move.from_file, 4);
-    EXPECT_EQ(move.to_file, 6);
-    EXPECT_EQ(move.from_rank, 7);
-    EXPECT_EQ(move.to_rank, 7);
-    EXPECT_EQ(move.captured, nullptr);
-    EXPECT_EQ(move.prev_moved, 0);
-    EXPECT_EQ(move.is_promotion, 0);
-    EXPECT_EQ(move.is_en_passant, 0);
-    EXPECT_EQ(move_to_text(move), "e1-g1");
-    EXPECT_EQ(move_from_text("a1a8").captured, piece_on("a8"));
 }
 
 TEST(MoveText, MoveListSkipsBlanksAndCountsEachMove) {

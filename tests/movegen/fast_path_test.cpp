@@ -7,94 +7,22 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "board/fen.h"
 #include "board/make_move.h"
-#include "eval/evaluate.h"
-#include "movegen/attack.h"
-#include "movegen/mobility.h"
-#include "movegen/move_list.h"
 #include "movegen/perft.h"
 #include "movegen/plain.h"
 #include "support/board_state.h"
+#include "support/fast_path.h"
 #include "support/session.h"
 
 namespace {
 
-std::string texts(const std::vector<Move> &moves) {
-    std::string out;
-    for (const Move &move : moves)
-        out += move_to_text(move) + (move.captured ? "x " : " ");
-    return out;
-}
-
-std::vector<Move> copy_of(const MoveList &list) {
-    return {list.begin(), list.end()};
-}
-
-bool same_moves(const std::vector<Move> &a, const std::vector<Move> &b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (!same_move(a[i], b[i])) return false;
-    return true;
-}
-
-// Compares everything the search and perft ask of the current position; the
-// first difference is returned as text, nothing when both paths agree.
-std::string compare_here(std::mt19937 &rng) {
-    std::ostringstream out;
-    const std::vector<Move> plain = plain_legal_moves(nullptr);
-    // A preferred move as the search holds it: one of the legal moves, or none.
-    const Move *preferred =
-        plain.empty() || rng() % 4 == 0 ? nullptr : &plain[rng() % plain.size()];
-    const std::vector<Move> expected = plain_legal_moves(preferred);
-    const std::vector<Move> fast = copy_of(generate_legal_moves(position, preferred));
-    if (!same_moves(fast, expected))
-        out << "move lists differ\n  plain: " << texts(expected) << "\n  fast:  " << texts(fast)
-            << "\n";
-
-    PositionBits pb;
-    analyse_position(position, pb);
-    std::vector<Move> expected_captures;
-    for (const Move &move : plain)
-        if (move.captured) expected_captures.push_back(move);
-    SideAttacks attacks[2];
-    const Evaluation both = evaluate(position, pb, attacks);
-    const std::vector<Move> fast_captures = copy_of(generate_captures(position, pb));
-    if (!same_moves(copy_of(generate_captures(position, pb, attacks)), expected_captures))
-        out << "captures from the attack sets differ\n";
-    if (!same_moves(fast_captures, expected_captures))
-        out << "captures differ\n  plain: " << texts(expected_captures)
-            << "\n  fast:  " << texts(fast_captures) << "\n";
-
-    for (int32_t side = 0; side < 2; ++side)
-        if (count_side_moves(position, pb, side) != plain_side_moves(side))
-            out << "mobility of side " << side << ": plain " << plain_side_moves(side) << ", fast "
-                << count_side_moves(position, pb, side) << "\n";
-    // The material shortcut may settle only bounds that the score really reaches.
-    if (material_reaches(position, plain_evaluate() + 1))
-        out << "material claims more than the score " << plain_evaluate() << "\n";
-    if (evaluate() != plain_evaluate())
-        out << "evaluate: plain " << plain_evaluate() << ", fast " << evaluate() << "\n";
-    if (both.moves_to_play != static_cast<int32_t>(plain.size()))
-        out << "moves to play: " << both.moves_to_play << " of " << plain.size() << "\n";
-    if (side_in_check(position, pb) != in_check(position.board, position.side_to_move))
-        out << "check differs\n";
-    // The full-width search works out the side to move only.
-    PositionBits own;
-    analyse_position(position, own, false);
-    if (!same_moves(copy_of(generate_legal_moves(position, own, preferred)), expected))
-        out << "move lists with the side to move's masks only differ\n";
-    if (side_in_check(position, own) != in_check(position.board, position.side_to_move))
-        out << "check with the side to move's masks only differs\n";
-    for (int32_t depth = 1; depth <= 2; ++depth)
-        if (perft(depth) != plain_perft(depth))
-            out << "perft " << depth << ": plain " << plain_perft(depth) << ", fast "
-                << perft(depth) << "\n";
-    return out.str();
+// A preferred move as the search holds it: one of the legal moves, or none.
+const Move *random_preference(std::mt19937 &rng, const std::vector<Move> &plain) {
+    return plain.empty() || rng() % 4 == 0 ? nullptr : &plain[rng() % plain.size()];
 }
 
 // Plays random legal moves from the current position, comparing at every ply.
@@ -103,7 +31,9 @@ std::string compare_here(std::mt19937 &rng) {
 void play_out(std::mt19937 &rng, const std::string &start, int plies, int &compared,
               bool kings_first = false) {
     for (int ply = 0; ply < plies; ++ply) {
-        const std::string found = compare_here(rng);
+        const std::string found = fast_path_differences(
+            [&rng](const std::vector<Move> &plain) { return random_preference(rng, plain); },
+            ALWAYS_PERFT_2);
         ++compared;
         ASSERT_EQ(found, "") << "from " << start << " after " << ply << " random plies\n"
                              << board_to_text(position.board) << "side " << position.side_to_move

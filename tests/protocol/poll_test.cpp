@@ -251,27 +251,29 @@ void finish_search(ChildProcess &engine, Lines &seen) {
         EXPECT_NE(line, "readyok");
 }
 
-TEST(StopDuringSearch, EndsWithTheLastCompletedIterationsMove) {
-    ChildProcess engine({engine_path()});
-    Lines seen;
-    start_endless_search(engine, seen);
-    engine.send_line("stop");
-    finish_search(engine, seen);
-    // The line end behind "stop" is read as an empty command line.
-    engine.send_line("isready");
-    EXPECT_EQ(engine.read_line(READ_MS), "unknown command: ");
-    EXPECT_EQ(engine.read_line(READ_MS), "readyok");
-}
-
-TEST(StopDuringSearch, WordsBehindStopAreACommandLineAfterwards) {
-    ChildProcess engine({engine_path()});
-    Lines seen;
-    start_endless_search(engine, seen);
-    engine.send_line("stop xyz");
-    finish_search(engine, seen);
-    engine.send_line("isready");
-    EXPECT_EQ(engine.read_line(READ_MS), "unknown command: xyz");
-    EXPECT_EQ(engine.read_line(READ_MS), "readyok");
+TEST(StopDuringSearch, EndsWithTheLastCompletedIterationsMoveAndLeavesTheRestOfTheLine) {
+    struct Case {
+        const char *sent; // in one write, during the search
+        const char *rest; // what the command loop then reads as a command line
+    };
+    const Case cases[] = {
+        // The line end behind "stop" is read as an empty command line.
+        {"stop\n", ""},
+        {"stop xyz\n", "xyz"},
+        // A command in the same write ahead of "stop" is dropped.
+        {"isready\nstop\n", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sent);
+        ChildProcess engine({engine_path()});
+        Lines seen;
+        start_endless_search(engine, seen);
+        engine.send(c.sent);
+        finish_search(engine, seen);
+        engine.send_line("isready");
+        EXPECT_EQ(engine.read_line(READ_MS), std::string("unknown command: ") + c.rest);
+        EXPECT_EQ(engine.read_line(READ_MS), "readyok");
+    }
 }
 
 TEST(StopDuringSearch, OtherCommandsAreDroppedAndTheSearchGoesOn) {
@@ -290,17 +292,6 @@ TEST(StopDuringSearch, OtherCommandsAreDroppedAndTheSearchGoesOn) {
     EXPECT_EQ(engine.read_line(READ_MS), "readyok");
     engine.send_line("quit");
     EXPECT_EQ(engine.wait_exit(), 0);
-}
-
-TEST(StopDuringSearch, StopArrivingInOneWriteBehindAnotherCommandStillEndsIt) {
-    ChildProcess engine({engine_path()});
-    Lines seen;
-    start_endless_search(engine, seen);
-    engine.send("isready\nstop\n");
-    finish_search(engine, seen);
-    engine.send_line("isready");
-    EXPECT_EQ(engine.read_line(READ_MS), "unknown command: ");
-    EXPECT_EQ(engine.read_line(READ_MS), "readyok");
 }
 
 TEST(StopDuringSearch, CommandsSentWithTheGoLineWaitForTheSearchToEnd) {

@@ -1,35 +1,54 @@
-#include "board_check.h"
+#include "board/board_check.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ios>
-#include <set>
-#include <sstream>
 
-#include "board/piece.h"
+namespace {
 
-// The one function that reads the board's internals directly.
-std::string board_faults() {
-    std::ostringstream out;
-    const Board &board = position.board;
-    const std::set<const Piece *> records(board.pieces.begin(), board.pieces.end());
-    std::set<const Piece *> seen;
+std::string square_name(int32_t file, int32_t rank) {
+    return {char('a' + file), char('8' - rank)};
+}
+
+std::string hex(Bitboard bits) {
+    std::string text;
+    do {
+        text.insert(text.begin(), "0123456789abcdef"[bits & 15]);
+        bits >>= 4;
+    } while (bits);
+    return text;
+}
+
+} // namespace
+
+// Cheap while the board is sound (no allocation, no sets), as debug builds run
+// it after every make and unmake.
+std::string board_faults(const Position &pos) {
+    std::string out;
+    const Board &board = pos.board;
+    const auto of_this_set_up = [&board](const Piece *p) {
+        return std::find(board.pieces.begin(), board.pieces.end(), p) != board.pieces.end();
+    };
     // The masks and totals the board keeps, worked out afresh from the records.
     BoardBits expected;
     for (int32_t f = 0; f < 8; ++f)
         for (int32_t r = 0; r < 8; ++r) {
             const Piece *p = board.squares[f][r];
             if (!p) continue;
-            const std::string square{char('a' + f), char('8' - r)};
-            if (!records.count(p)) out << square << ": record not of this set-up\n";
-            if (!seen.insert(p).second) out << square << ": record stands on two squares\n";
-            if (p->file != f || p->rank != r)
-                out << square << ": record says " << p->file << "," << p->rank << "\n";
+            if (!of_this_set_up(p)) out += square_name(f, r) + ": record not of this set-up\n";
+            // A record standing on two squares names at most one of them.
+            if (p->file != f || p->rank != r) {
+                out += square_name(f, r) + ": record says " + std::to_string(p->file) + "," +
+                       std::to_string(p->rank);
+                if (on_board(p->file, p->rank) && board.squares[p->file][p->rank] == p)
+                    out += ", where it stands too";
+                out += "\n";
+            }
             const PieceCode colour = colour_of(p->code), type = type_of(p->code);
-            if (p->code != (colour | type) || (colour != WHITE && colour != BLACK) || type < PAWN ||
-                type > KING)
-                out << square << ": bad piece code " << p->code << "\n";
-            if ((colour != WHITE && colour != BLACK) || type < PAWN || type > KING) {
+            const bool odd = (colour != WHITE && colour != BLACK) || type < PAWN || type > KING;
+            if (p->code != (colour | type) || odd)
+                out += square_name(f, r) + ": bad piece code " + std::to_string(p->code) + "\n";
+            if (odd) {
                 ++expected.odd_pieces;
                 continue;
             }
@@ -58,8 +77,8 @@ std::string board_faults() {
                  {"type 7", bits.type[7], 0}};
     for (const auto &m : masks)
         if (m.kept != m.found)
-            out << m.name << " mask " << std::hex << m.kept << " where the records give " << m.found
-                << std::dec << "\n";
+            out += std::string(m.name) + " mask " + hex(m.kept) + " where the records give " +
+                   hex(m.found) + "\n";
     const struct {
         const char *name;
         int32_t kept, found;
@@ -69,26 +88,26 @@ std::string board_faults() {
                   {"Black's most moves", bits.most_moves[1], expected.most_moves[1]}};
     for (const auto &t : totals)
         if (t.kept != t.found)
-            out << t.name << " " << t.kept << " where the records give " << t.found << "\n";
+            out += std::string(t.name) + " " + std::to_string(t.kept) + " where the records give " +
+                   std::to_string(t.found) + "\n";
     // A king pointer may name a king taken by a hand-made move, but never a stranger.
     const struct {
         const Piece *king;
         PieceCode code;
     } kings[] = {{board.white_king, WHITE | KING}, {board.black_king, BLACK | KING}};
     for (const auto &k : kings)
-        if (k.king && (!records.count(k.king) || k.king->code != k.code))
-            out << "king pointer to a wrong record\n";
-    if (position.side_to_move != 0 && position.side_to_move != WHITE &&
-        position.side_to_move != BLACK)
-        out << "side to move " << position.side_to_move << "\n";
-    if (!(position.ep_file == -1 && position.ep_rank == -1) &&
-        !on_board(position.ep_file, position.ep_rank))
-        out << "en-passant square " << position.ep_file << "," << position.ep_rank << "\n";
-    return out.str();
+        if (k.king && (!of_this_set_up(k.king) || k.king->code != k.code))
+            out += "king pointer to a wrong record\n";
+    if (pos.side_to_move != 0 && pos.side_to_move != WHITE && pos.side_to_move != BLACK)
+        out += "side to move " + std::to_string(pos.side_to_move) + "\n";
+    if (!(pos.ep_file == -1 && pos.ep_rank == -1) && !on_board(pos.ep_file, pos.ep_rank))
+        out += "en-passant square " + std::to_string(pos.ep_file) + "," +
+               std::to_string(pos.ep_rank) + "\n";
+    return out;
 }
 
-void require_sound_board(const char *context) {
-    const std::string faults = board_faults();
+void require_sound_board(const Position &pos, const char *context) {
+    const std::string faults = board_faults(pos);
     if (faults.empty()) return;
     std::fprintf(stderr, "board fault after %s:\n%s", context, faults.c_str());
     std::abort();
