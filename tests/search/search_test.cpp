@@ -129,7 +129,7 @@ TEST_F(SearchCore, CaptureSearchMateScoreStandPatAndExhaustedAllowance) {
     EXPECT_EQ(node_count, 5);
 
     load_fen(BLACK_STALEMATED);
-    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 5), 0, root_depth);
+    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 5, root_depth), 0);
 }
 
 TEST_F(SearchCore, CaptureSearchWithoutCapturesIsTheStaticScoreInsideTheWindow) {
@@ -150,7 +150,7 @@ TEST_F(SearchCore, CaptureIntoStalemateReplacesAHigherAlpha) {
     load_fen(ROOK_TAKES_INTO_STALEMATE);
     root_depth = 1;
     ASSERT_GT(evaluate(), 1000);
-    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 5), 0, root_depth);
+    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 5, root_depth), 0);
     EXPECT_EQ(node_count, 2);
 }
 

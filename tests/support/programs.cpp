@@ -21,6 +21,11 @@ std::string find_program(const std::string &name) {
     return "";
 }
 
+bool programs_required() {
+    const char *ci = std::getenv("CI");
+    return ci != nullptr && *ci != '\0';
+}
+
 namespace {
 
 std::string position_line(const std::string &moves) {
