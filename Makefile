@@ -41,11 +41,15 @@ bench: build
 	./$(BUILD_DIR)/vaskel bench
 	./$(BUILD_DIR)/vaskel_deadline_bench
 
-# Installs vaskel and vaskel-uci into $(PREFIX)/bin.
+# Installs vaskel and vaskel-uci into $(PREFIX)/bin, and polyglot's settings for
+# xboard into $(PREFIX)/share/vaskel/vaskel.ini, naming the engine by its full path.
 install:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) --target vaskel vaskel-uci -j $(JOBS)
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	mkdir -p $(PREFIX)/share/vaskel
+	printf '[PolyGlot]\nEngineDir = %s\nEngineCommand = %s\nBook = false\n\n[Engine]\n' \
+	  "$(abspath $(PREFIX))/bin" "$(abspath $(PREFIX))/bin/vaskel-uci" > $(PREFIX)/share/vaskel/vaskel.ini
 
 clean:
 	rm -rf $(BUILD_DIR)
