@@ -223,8 +223,9 @@ TEST(StandardFeatures, SearchmovesLimitsTheRootToTheLegalMovesNamed) {
         }
         EXPECT_TRUE(contains(c.allowed, best)) << best;
         for (const std::string &line : lines)
-            if (line.rfind("info depth", 0) == 0)
+            if (line.rfind("info depth", 0) == 0) {
                 EXPECT_TRUE(contains(c.allowed, field_after(line, "pv"))) << line;
+            }
     }
 }
 
@@ -296,8 +297,9 @@ TEST(StandardFeatures, RootMovesAreReportedOnlyOnceTheSearchHasRunASecond) {
     for (const std::string &line : lines) {
         reported = reported || line.rfind("info currmove", 0) == 0;
         // An iteration that ends after root moves were reported ends after a second.
-        if (reported && line.rfind("info depth", 0) == 0)
+        if (reported && line.rfind("info depth", 0) == 0) {
             EXPECT_GE(std::stoi(field_after(line, "time")), 1000) << line;
+        }
     }
     EXPECT_TRUE(reported);
     engine.send_line("quit");

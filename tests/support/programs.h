@@ -9,11 +9,13 @@
 std::string uci_engine_path();
 
 // An installed program: Debian puts games under /usr/games; elsewhere it may be
-// on the search path. Empty when it is not installed.
+// on the search path. Empty when it is not installed, and always on Windows,
+// which cannot start these Linux programs.
 std::string find_program(const std::string &name);
 
 // Whether missing programs fail the tests that need them rather than skip them:
-// where the environment variable CI is set, every test must run.
+// where the environment variable CI is set, every test must run (on Windows none
+// of them can).
 bool programs_required();
 
 // Declares `variable` as the path of an installed program, or ends the test:
