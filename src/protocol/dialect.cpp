@@ -34,6 +34,10 @@ std::vector<std::string> no_option_lines() {
     return {};
 }
 
+std::vector<std::string> standard_option_lines() {
+    return option_lines();
+}
+
 } // namespace
 
 const Dialect default_dialect = {
@@ -42,10 +46,16 @@ const Dialect default_dialect = {
 
 // Where nodes are slow (a large capture search evaluates every one of them) 1024
 // nodes can take 10 ms or more; a clock in a game needs the deadline kept closer.
-const Dialect standard_dialect = {"Vaskel 0.1", standard_move_text, "info string unknown command: ",
-                                  true,         cmd_go_standard,    poll_standard,
-                                  128,          start_standard,     standard_command,
-                                  option_lines};
+const Dialect standard_dialect = {"Vaskel 0.1",
+                                  standard_move_text,
+                                  "info string unknown command: ",
+                                  true,
+                                  cmd_go_standard,
+                                  poll_standard,
+                                  128,
+                                  start_standard,
+                                  standard_command,
+                                  standard_option_lines};
 
 namespace {
 

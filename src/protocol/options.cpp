@@ -5,7 +5,7 @@
 
 namespace {
 
-const std::vector<EngineOption> table = {
+const OptionTable standard_table = {
     {"Ponder",
      OptionType::CHECK,
      "false",
@@ -101,11 +101,11 @@ std::string words_until(TextStream &in, const std::string &keyword, bool &keywor
 
 } // namespace
 
-const std::vector<EngineOption> &standard_option_table() {
-    return table;
+const OptionTable &standard_option_table() {
+    return standard_table;
 }
 
-std::vector<std::string> option_lines() {
+std::vector<std::string> option_lines(const OptionTable &table) {
     std::vector<std::string> lines;
     for (const EngineOption &option : table) {
         std::string line =
@@ -123,7 +123,7 @@ std::vector<std::string> option_lines() {
     return lines;
 }
 
-void reset_options(StandardOptions &options) {
+void reset_options(StandardOptions &options, const OptionTable &table) {
     for (const EngineOption &option : table) {
         if (option.type == OptionType::BUTTON) continue;
         OptionValue value;
@@ -132,7 +132,7 @@ void reset_options(StandardOptions &options) {
     }
 }
 
-std::string set_option(TextStream &in, StandardOptions &options) {
+std::string set_option(TextStream &in, StandardOptions &options, const OptionTable &table) {
     std::string word;
     if (!in.read_word(word) || word != "name")
         return "setoption needs: name <name> [value <value>]";

@@ -30,15 +30,19 @@ struct EngineOption {
     std::string (*apply)(StandardOptions &options, const OptionValue &value);
 };
 
-const std::vector<EngineOption> &standard_option_table();
+using OptionTable = std::vector<EngineOption>;
+
+// The standard dialect's options, in the order "uci" lists them.
+const OptionTable &standard_option_table();
 
 // The "option name ..." lines that "uci" writes before "uciok".
-std::vector<std::string> option_lines();
+std::vector<std::string> option_lines(const OptionTable &table = standard_option_table());
 
 // Gives every option its default.
-void reset_options(StandardOptions &options);
+void reset_options(StandardOptions &options, const OptionTable &table = standard_option_table());
 
 // "setoption name <words> [value <words>]", read from behind the word "setoption".
 // Names are matched without regard to case. Returns why nothing changed (an
 // unknown name, a value of the wrong type or out of range), or empty.
-std::string set_option(TextStream &in, StandardOptions &options);
+std::string set_option(TextStream &in, StandardOptions &options,
+                       const OptionTable &table = standard_option_table());

@@ -160,6 +160,62 @@ TEST(StandardFeatures, SetoptionChangesKnownOptionsSilentlyAndExplainsTheRest) {
               Lines{"info string unknown option: Hashes"});
 }
 
+// Every type an option may have, as the table describes and checks it.
+TEST(StandardFeatures, OptionTableWritesAndChecksEveryType) {
+    const OptionTable table = {
+        {"Style",
+         OptionType::COMBO,
+         "Calm",
+         0,
+         0,
+         {"Calm", "Wild"},
+         [](StandardOptions &options, const OptionValue &value) {
+             options.move_overhead_ms = value.text == "Wild" ? 2 : 1;
+             return std::string();
+         }},
+        {"Flip",
+         OptionType::BUTTON,
+         "",
+         0,
+         0,
+         {},
+         [](StandardOptions &options, const OptionValue &) {
+             options.ponder = !options.ponder;
+             return std::string();
+         }},
+        {"Book File",
+         OptionType::STRING,
+         "",
+         0,
+         0,
+         {},
+         [](StandardOptions &, const OptionValue &value) {
+             return value.text == "missing.bin" ? "cannot open " + value.text : std::string();
+         }},
+    };
+    EXPECT_EQ(option_lines(table),
+              (Lines{"option name Style type combo default Calm var Calm var Wild",
+                     "option name Flip type button",
+                     "option name Book File type string default <empty>"}));
+    StandardOptions options{};
+    reset_options(options, table);
+    EXPECT_EQ(options.move_overhead_ms, 1);
+    EXPECT_FALSE(options.ponder); // a button is never pressed by its default
+    const std::pair<const char *, const char *> lines[] = {
+        {"name style value WILD", ""},
+        {"name Style value Tame", "Style takes none of that: Tame"},
+        {"name Flip", ""},
+        {"name book file value my  book.bin", ""},
+        {"name Book File value missing.bin", "cannot open missing.bin"},
+    };
+    for (const auto &[line, answer] : lines) {
+        TextStream in(line);
+        EXPECT_EQ(set_option(in, options, table), answer) << line;
+    }
+    EXPECT_EQ(options.move_overhead_ms, 2);
+    EXPECT_TRUE(options.ponder);
+}
+
 TEST(StandardFeatures, GoMatePlaysAMoveThatMatesWithinTheMoves) {
     struct Case {
         const char *fen;
