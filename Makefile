@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all build run test test32 bench match match-smoke install clean fuzz windows windows-test
+.PHONY: all build run run-uci test test32 bench match match-smoke install clean fuzz windows windows-test
 
 all: build
 
@@ -12,15 +12,29 @@ build:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Builds only the engine (no GoogleTest needed) and starts it. The build's own
-# output is shown only when it fails, so standard output carries the engine alone.
-run:
+# Installs what is missing (tools/setup), builds only the engine (no GoogleTest
+# needed) and starts it: `run` the engine's own dialect (vaskel), `run-uci` the
+# standard UCI dialect (vaskel-uci). The set-up and the build speak only on
+# standard error, and the build's output only when it fails, so standard output
+# carries the engine alone.
+define start_engine
+	@tools/setup run
 	@echo "building the engine..." >&2
 	@log=$$(cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) 2>&1 && \
-	  cmake --build $(BUILD_DIR) --target vaskel -j $(JOBS) 2>&1) || { echo "$$log" >&2; exit 1; }
-	@$(abspath $(BUILD_DIR))/vaskel
+	  cmake --build $(BUILD_DIR) --target $(1) -j $(JOBS) 2>&1) || { echo "$$log" >&2; exit 1; }
+	@$(abspath $(BUILD_DIR))/$(1)
+endef
 
-test: build
+run:
+	$(call start_engine,vaskel)
+
+run-uci:
+	$(call start_engine,vaskel-uci)
+
+# Installs what is missing first (tools/setup), so no test is left out for want of a program.
+test:
+	tools/setup test
+	$(MAKE) build
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 bench: build
@@ -44,11 +58,15 @@ MATCH_SMOKE_ARGS = --engine1 cmd=$(BUILD_DIR)/vaskel-uci --engine2 cmd=/usr/game
 match-smoke:
 	$(MAKE) match ARGS='$(MATCH_SMOKE_ARGS) $(ARGS)'
 
-# Installs vaskel and vaskel-uci into $(PREFIX)/bin.
+# Installs vaskel and vaskel-uci into $(PREFIX)/bin, and polyglot's settings for
+# xboard into $(PREFIX)/share/vaskel/vaskel.ini, naming the engine by its full path.
 install:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) --target vaskel vaskel-uci -j $(JOBS)
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	mkdir -p $(PREFIX)/share/vaskel
+	printf '[PolyGlot]\nEngineDir = %s\nEngineCommand = %s\nBook = false\n\n[Engine]\n' \
+	  "$(abspath $(PREFIX))/bin" "$(abspath $(PREFIX))/bin/vaskel-uci" > $(PREFIX)/share/vaskel/vaskel.ini
 
 clean:
 	rm -rf $(BUILD_DIR)

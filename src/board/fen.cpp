@@ -91,6 +91,57 @@ void load_fen(std::string fen) {
     ++position_changes;
 }
 
+namespace {
+
+const char FEN_LETTERS[] = " PNBRQK";
+
+char fen_letter(PieceCode code) {
+    const PieceCode type = type_of(code);
+    const char letter = type >= PAWN && type <= KING ? FEN_LETTERS[type] : '?';
+    return colour_of(code) == BLACK ? static_cast<char>(letter - 'A' + 'a') : letter;
+}
+
+bool may_castle(const Piece *piece, PieceCode code) {
+    return piece && piece->code == code && piece->moved == MAY_CASTLE;
+}
+
+} // namespace
+
+std::string position_to_fen(const Position &pos) {
+    const Board &board = pos.board;
+    std::string fen;
+    for (int32_t rank = 0; rank < 8; ++rank) {
+        int32_t empty = 0;
+        for (int32_t file = 0; file < 8; ++file) {
+            const Piece *piece = board.squares[file][rank];
+            if (!piece) {
+                ++empty;
+                continue;
+            }
+            if (empty > 0) fen += static_cast<char>('0' + empty);
+            empty = 0;
+            fen += fen_letter(piece->code);
+        }
+        if (empty > 0) fen += static_cast<char>('0' + empty);
+        if (rank < 7) fen += '/';
+    }
+    fen += pos.side_to_move == BLACK ? " b " : " w ";
+    std::string castling;
+    for (const CastlingLetter &right : castling_letters) {
+        const PieceCode colour = right.rank == 7 ? WHITE : BLACK;
+        if (may_castle(board.squares[CASTLING_KING_FILE][right.rank], colour | KING) &&
+            may_castle(board.squares[right.rook_file][right.rank], colour | ROOK))
+            castling += right.letter;
+    }
+    fen += castling.empty() ? "-" : castling;
+    const bool en_passant = on_board(pos.ep_file, pos.ep_rank);
+    fen += " " + (en_passant ? std::string{static_cast<char>('a' + pos.ep_file),
+                                           static_cast<char>('8' - pos.ep_rank)}
+                             : std::string("-"));
+    return fen + " " + std::to_string(pos.halfmove_clock) + " " +
+           std::to_string(pos.fullmove_number);
+}
+
 std::string board_to_text(const Board &board) {
     std::string text;
     for (int32_t rank = 0; rank < 8; ++rank) {

@@ -15,6 +15,10 @@ void load_fen(std::string fen);
 void place_pieces(Board &board, const std::string &placement);
 void apply_castling_field(Board &board, const std::string &castling);
 
+// The position as a FEN: placement, side, the castlings whose king and rook may
+// still castle, the en-passant square, and the two counters as the position holds them.
+std::string position_to_fen(const Position &pos);
+
 // Eight lines of eight characters, the eighth rank first.
 std::string board_to_text(const Board &board);
 void print_board();

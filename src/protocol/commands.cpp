@@ -19,6 +19,8 @@ bool is_quiet_extra(const std::string &command) {
 void send_id() {
     send_line(std::string("id name ") + dialect().id_name);
     send_line(std::string("id author ") + engine_author);
+    for (const std::string &line : dialect().option_lines())
+        send_line(line);
     send_line("uciok");
 }
 
@@ -29,6 +31,7 @@ bool handle_command() {
     std::string command;
     in.read_word(command);
 
+    if (dialect().command && dialect().command(command, in)) return true;
     if (command == "uci")
         send_id();
     else if (command == "isready")

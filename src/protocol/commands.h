@@ -25,3 +25,8 @@ void cmd_make_move(TextStream &in);
 void cmd_unmake_move();
 void cmd_perfit(TextStream &in);
 void cmd_evaluate();
+// "d": the board, then "Fen: " and the position's FEN.
+void cmd_display();
+// "go perft N": "e2e4: 20" per root move in generation order, an empty line,
+// then "Nodes searched: N".
+void cmd_go_perft(int32_t depth);

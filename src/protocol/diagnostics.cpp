@@ -2,12 +2,15 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "board/fen.h"
 #include "board/make_move.h"
 #include "board/tables.h"
 #include "eval/evaluate.h"
+#include "movegen/move_list.h"
 #include "movegen/perft.h"
 #include "platform/platform.h"
 #include "protocol/commands.h"
+#include "protocol/dialect.h"
 #include "protocol/io.h"
 
 namespace {
@@ -84,6 +87,32 @@ void cmd_perfit(TextStream &in) {
     std::ostringstream rate;
     rate << static_cast<double>(count) * 1000.0 / elapsed;
     send_line("nodes per sec: " + rate.str());
+}
+
+void cmd_display() {
+    send_line(board_to_text(position.board) + "Fen: " + position_to_fen(position));
+}
+
+void cmd_go_perft(int32_t depth) {
+    if (depth < 0 || depth > MAX_PERFT_DEPTH) {
+        send_line("info string perft takes a depth from 0 to " + std::to_string(MAX_PERFT_DEPTH));
+        return;
+    }
+    uint64_t total = depth == 0 ? 1 : 0;
+    if (depth > 0) {
+        PositionBits pb;
+        analyse_position(position, pb, false);
+        const MoveList moves = generate_unordered_moves(position, pb);
+        for (const Move &move : moves) {
+            make_move(position, move);
+            const uint64_t count = perft(depth - 1);
+            unmake_move(position, move);
+            send_line(standard_move_text(move) + ": " + std::to_string(count));
+            total += count;
+        }
+    }
+    send_line("");
+    send_line("Nodes searched: " + std::to_string(total));
 }
 
 void cmd_evaluate() {

@@ -3,18 +3,59 @@
 #include <algorithm>
 #include <cctype>
 
+#include "board/fen.h"
 #include "protocol/commands.h"
+#include "protocol/io.h"
+#include "protocol/options.h"
 #include "protocol/standard_poll.h"
 #include "search/control.h"
 
-const Dialect default_dialect = {"Vaskel", move_to_text, "unknown command: ", false, cmd_go,
-                                 nullptr,  1024};
+namespace {
+
+void start_standard() {
+    new_game();
+    reset_options(standard_search.options);
+}
+
+bool standard_command(const std::string &word, TextStream &rest) {
+    if (word == "setoption") {
+        const std::string reason = set_option(rest, standard_search.options);
+        if (!reason.empty()) send_line("info string " + reason);
+        return true;
+    }
+    if (word == "d") {
+        cmd_display();
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::string> no_option_lines() {
+    return {};
+}
+
+std::vector<std::string> standard_option_lines() {
+    return option_lines();
+}
+
+} // namespace
+
+const Dialect default_dialect = {
+    "Vaskel", move_to_text, "unknown command: ", false, cmd_go, nullptr, 1024,
+    nullptr,  nullptr,      no_option_lines};
 
 // Where nodes are slow (a large capture search evaluates every one of them) 1024
 // nodes can take 10 ms or more; a clock in a game needs the deadline kept closer.
-const Dialect standard_dialect = {"Vaskel 0.1", standard_move_text, "info string unknown command: ",
-                                  true,         cmd_go_standard,    poll_standard,
-                                  128};
+const Dialect standard_dialect = {"Vaskel 0.1",
+                                  standard_move_text,
+                                  "info string unknown command: ",
+                                  true,
+                                  cmd_go_standard,
+                                  poll_standard,
+                                  128,
+                                  start_standard,
+                                  standard_command,
+                                  standard_option_lines};
 
 namespace {
 

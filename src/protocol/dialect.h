@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include <vector>
+
 #include "board/move.h"
+#include "board/text_stream.h"
 
 // How the engine talks to the program that runs it. The search, the evaluation
 // and the commands are the same in every dialect; only the points named here
@@ -17,13 +20,19 @@ struct Dialect {
     void (*go)(const std::string &line); // the "go" command, the word "go" included
     void (*poll)();                      // the search's poll: deadline, limits and input
     uint32_t poll_nodes;                 // nodes between two polls inside the tree
+    void (*start)();                     // sets up what the dialect starts from; may be empty
+    // Commands of this dialect alone; false when the word names none of them. May be empty.
+    bool (*command)(const std::string &word, TextStream &rest);
+    // The lines "uci" writes between "id" and "uciok".
+    std::vector<std::string> (*option_lines)();
 };
 
 // The engine's own dialect: moves as "e2-e4", one limit per "go", only "stop"
 // heard during a search.
 extern const Dialect default_dialect;
 // The UCI dialect chess programs expect: moves as "e2e4", every "go" limit,
-// "isready" and "quit" answered during a search, a time manager.
+// "isready" and "quit" answered during a search, a time manager, pondering,
+// options, the start position from the outset, "d" and "go perft".
 extern const Dialect standard_dialect;
 
 const Dialect &dialect();

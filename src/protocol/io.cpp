@@ -204,6 +204,10 @@ void set_output_sink(std::function<void(const std::string &)> sink) {
     output_sink = std::move(sink);
 }
 
+bool wait_for_input() {
+    return pull(CHUNK);
+}
+
 bool pull_ready_input() {
     if (input.ended || !input_ready(input.fd)) return false;
     char chunk[4096];

@@ -54,6 +54,9 @@ void send_line(const std::string &line);
 // Replaces where lines go (tests capture them); an empty function restores stdout.
 void set_output_sink(std::function<void(const std::string &)> sink);
 
+// Takes into the buffer one chunk of input, waiting for it. False at the end of input.
+bool wait_for_input();
+
 // Takes into the buffer, without waiting, one chunk of what the operating system
 // holds, and notices the end of input. False when nothing was taken.
 bool pull_ready_input();

@@ -51,6 +51,7 @@ int run_program(int argc, char **argv, const Dialect &chosen) {
     } else {
         use_dialect(chosen);
     }
+    if (dialect().start) dialect().start();
     while (handle_command()) {
     }
     return 0;

@@ -2,9 +2,14 @@
 #include <optional>
 #include <vector>
 
+#include <cctype>
+
 #include "board/piece.h"
+#include "movegen/move_list.h"
 #include "protocol/commands.h"
+#include "protocol/dialect.h"
 #include "protocol/standard_poll.h"
+#include "protocol/standard_search.h"
 #include "search/limits.h"
 #include "search/think.h"
 
@@ -12,8 +17,10 @@ namespace {
 
 // The numbers of a "go" line; a parameter that was not given stays empty.
 struct GoParameters {
-    std::optional<int32_t> wtime, btime, winc, binc, movestogo, depth, nodes, mate, movetime;
+    std::optional<int32_t> wtime, btime, winc, binc, movestogo, depth, nodes, mate, movetime, perft;
     bool infinite = false;
+    bool ponder = false;
+    std::vector<std::string> searchmoves; // every other word behind "searchmoves"
 };
 
 // A decimal number with an optional sign; values beyond 32 bits are held at the edge.
@@ -42,40 +49,69 @@ GoParameters read_parameters(const std::string &line) {
         {"winc", &GoParameters::winc},           {"binc", &GoParameters::binc},
         {"movestogo", &GoParameters::movestogo}, {"depth", &GoParameters::depth},
         {"nodes", &GoParameters::nodes},         {"mate", &GoParameters::mate},
-        {"movetime", &GoParameters::movetime}};
-    // Any other word ("ponder", "searchmoves" and its moves) is passed over.
+        {"movetime", &GoParameters::movetime},   {"perft", &GoParameters::perft}};
+    bool moves_follow = false;
     for (size_t i = 1; i < words.size(); ++i) {
-        if (words[i] == "infinite") go.infinite = true;
+        bool keyword = words[i] == "infinite" || words[i] == "ponder" || words[i] == "searchmoves";
+        go.infinite = go.infinite || words[i] == "infinite";
+        go.ponder = go.ponder || words[i] == "ponder";
+        moves_follow = moves_follow || words[i] == "searchmoves";
         for (const auto &[name, field] : numbered) {
-            if (words[i] != name || i + 1 >= words.size()) continue;
+            if (words[i] != name) continue;
+            keyword = true;
+            if (i + 1 >= words.size()) break;
             if (const auto value = number_of(words[i + 1])) {
                 go.*field = value;
                 ++i;
             }
             break;
         }
+        // Behind "searchmoves" every other word is a move to look for.
+        if (!keyword && moves_follow) go.searchmoves.push_back(words[i]);
     }
     return go;
 }
 
-SearchLimits limits_of(const GoParameters &go) {
+// The legal moves the words name; words that name none are passed over.
+std::vector<Move> legal_moves_named(const std::vector<std::string> &words) {
+    std::vector<Move> named;
+    const MoveList legal = generate_legal_moves(position, nullptr);
+    for (std::string word : words) {
+        for (char &c : word)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const Move &move : legal)
+            if (standard_move_text(move) == word) named.push_back(move);
+    }
+    return named;
+}
+
+SearchLimits limits_of(const GoParameters &go, const StandardOptions &options) {
     SearchLimits limits;
     if (go.depth) limits.depth = std::min(limits.depth, *go.depth);
     if (go.mate) {
-        // A mate in N moves lies at most 2N - 1 plies deep.
-        const int64_t plies = std::max<int64_t>(2 * int64_t{*go.mate} - 1, 1);
+        // The mated position of a mate in N moves lies 2N - 1 plies deep; one ply
+        // more lets the full-width search see that it has no move.
+        const int64_t plies = std::max<int64_t>(2 * int64_t{*go.mate}, 1);
         limits.depth = static_cast<int32_t>(std::min<int64_t>(limits.depth, plies));
-        limits.until_mate = true;
+        limits.mate = std::max(*go.mate, 1);
     }
     if (go.nodes) limits.nodes = std::max<int64_t>(*go.nodes, 1);
+    limits.searchmoves = legal_moves_named(go.searchmoves);
+    limits.ponder = go.ponder;
+    limits.infinite = go.infinite;
+    limits.move_overhead_ms = options.move_overhead_ms;
 
     const bool white = position.side_to_move == WHITE;
     const std::optional<int32_t> own = white ? go.wtime : go.btime;
     const std::optional<int32_t> increment = white ? go.winc : go.binc;
     const bool has_side = position.side_to_move == WHITE || position.side_to_move == BLACK;
+    limits.own_ms = own.value_or(0);
+    limits.increment_ms = increment.value_or(0);
+    limits.moves_to_go = go.movestogo.value_or(0);
+    limits.movetime_ms = go.movetime.value_or(0);
     if (own && has_side && !go.infinite) {
-        const MoveTime planned =
-            plan_move_time(*own, increment.value_or(0), go.movestogo.value_or(0));
+        const MoveTime planned = plan_move_time(*own, increment.value_or(0),
+                                                go.movestogo.value_or(0), options.move_overhead_ms);
         limits.timed = true;
         limits.hard_ms = planned.hard_ms;
         limits.start_before_ms = planned.start_before_ms;
@@ -94,6 +130,11 @@ SearchLimits limits_of(const GoParameters &go) {
 } // namespace
 
 void cmd_go_standard(const std::string &line) {
+    const GoParameters go = read_parameters(line);
+    if (go.perft) {
+        cmd_go_perft(*go.perft);
+        return;
+    }
     begin_standard_poll();
-    think_with_limits(limits_of(read_parameters(line)));
+    run_standard_search(limits_of(go, standard_search.options), think_with_limits);
 }

@@ -5,6 +5,7 @@
 #include "board/text_stream.h"
 #include "platform/platform.h"
 #include "protocol/io.h"
+#include "protocol/standard_search.h"
 #include "search/control.h"
 #include "search/limits.h"
 
@@ -22,7 +23,9 @@ bool next_search_waits = false;
 bool limit_reached() {
     const SearchLimits &limits = standard_search.limits;
     // A signed difference keeps the test right when the clock wraps.
-    if (limits.timed && static_cast<int32_t>(clock_ms() - deadline_ms) >= 0) return true;
+    if (limits.timed && !standard_search.pondering &&
+        static_cast<int32_t>(clock_ms() - deadline_ms) >= 0)
+        return true;
     return limits.nodes > 0 &&
            standard_search.nodes_done + static_cast<uint32_t>(node_count) >= limits.nodes;
 }
@@ -44,6 +47,7 @@ void read_arrived_lines() {
         if (command == "quit") {
             // The line stays: the command loop runs the lines before it, then ends.
             stop_flag = true;
+            standard_search.pondering = false;
             held_until = next;
         } else if (next_search_waits || (command != "isready" && command != "stop" &&
                                          command != "ponderhit" && !command.empty())) {
@@ -51,7 +55,11 @@ void read_arrived_lines() {
             next_search_waits = next_search_waits || command == "go";
         } else {
             if (command == "isready") send_line("readyok");
-            if (command == "stop") stop_flag = true;
+            if (command == "stop") {
+                stop_flag = true;
+                standard_search.pondering = false;
+            }
+            if (command == "ponderhit") ponder_hit();
             input.buffer.erase(held_until, next - held_until);
             input.poll_from = std::min(input.poll_from, input.buffer.size());
         }
@@ -72,6 +80,22 @@ void poll_standard() {
         return;
     }
     read_arrived_lines();
-    // No "stop" can come any more.
-    if (input.ended && standard_search.limits.open_ended) stop_flag = true;
+    // No "stop" or "ponderhit" can come any more.
+    if (input.ended && (standard_search.limits.open_ended || standard_search.pondering)) {
+        stop_flag = true;
+        standard_search.pondering = false;
+    }
+}
+
+void wait_for_ponder_end() {
+    // Pondering is still on, so no "stop" or "quit" has been read: a flag set by a
+    // limit has done its work.
+    stop_flag = false;
+    while (standard_search.pondering) {
+        read_arrived_lines();
+        if (!standard_search.pondering) return;
+        // Lines held back fill what may wait, or nothing more can come: give up pondering.
+        if (input.buffer.size() - input.pos >= MOST_WAITING_BYTES || !wait_for_input())
+            standard_search.pondering = false;
+    }
 }

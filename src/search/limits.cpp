@@ -12,10 +12,23 @@ constexpr int64_t MOST_MOVES_TO_GO = 50;
 
 } // namespace
 
-MoveTime plan_move_time(int32_t own_ms, int32_t increment_ms, int32_t moves_to_go) {
+bool allows_root_move(const SearchLimits &limits, const Move &move) {
+    if (limits.searchmoves.empty()) return true;
+    for (const Move &listed : limits.searchmoves)
+        if (listed.from_file == move.from_file && listed.from_rank == move.from_rank &&
+            listed.to_file == move.to_file && listed.to_rank == move.to_rank &&
+            listed.is_promotion == move.is_promotion &&
+            (!move.is_promotion || listed.promotion == move.promotion))
+            return true;
+    return false;
+}
+
+MoveTime plan_move_time(int32_t own_ms, int32_t increment_ms, int32_t moves_to_go,
+                        int32_t overhead_ms) {
     const int64_t own = std::max<int64_t>(own_ms, 0);
     const int64_t increment = std::max<int64_t>(increment_ms, 0);
-    const int64_t usable = own - std::min(RESERVE_MS, own / 2);
+    const int64_t reserve = RESERVE_MS + std::max<int64_t>(overhead_ms, 0);
+    const int64_t usable = own - std::min(reserve, own / 2);
     const int64_t moves =
         moves_to_go > 0 ? std::min<int64_t>(moves_to_go, MOST_MOVES_TO_GO) : MOVES_ESTIMATE;
     // The increment comes back after the move, so most of it may be spent now, but

@@ -47,9 +47,10 @@ void store_pv(int32_t ply, const Move &move) {
 int32_t alpha_beta(int32_t depth, int32_t alpha, int32_t beta) {
     const int32_t ply = root_depth - depth;
     pv_table.length[ply] = ply;
+    if (ply > pv_table.deepest_ply) pv_table.deepest_ply = ply;
     if (depth <= 0) {
         count_node();
-        return quiescence(alpha, beta, QUIESCENCE_EVASIONS);
+        return quiescence(alpha, beta, QUIESCENCE_EVASIONS, ply);
     }
 
     PositionBits pb;
@@ -80,8 +81,9 @@ int32_t alpha_beta(int32_t depth, int32_t alpha, int32_t beta) {
     return side_in_check(position, pb) ? ply - MATE_SCORE : 0;
 }
 
-int32_t quiescence(int32_t alpha, int32_t beta, int32_t evasions_left) {
+int32_t quiescence(int32_t alpha, int32_t beta, int32_t evasions_left, int32_t ply) {
     count_node();
+    if (ply > pv_table.deepest_ply) pv_table.deepest_ply = ply;
     // The stand-pat cutoff below, when material alone settles it.
     if (evasions_left > 0 && material_reaches(position, beta)) return beta;
     PositionBits pb;
@@ -104,7 +106,7 @@ int32_t quiescence(int32_t alpha, int32_t beta, int32_t evasions_left) {
         const int32_t left = move.captured ? evasions_left : evasions_left - 1;
         make_move(position, move);
         // The child's score replaces alpha outright, even when it is lower.
-        alpha = -quiescence(-beta, -alpha, left);
+        alpha = -quiescence(-beta, -alpha, left, ply + 1);
         unmake_move(position, move);
         if (alpha >= beta) return alpha;
     }

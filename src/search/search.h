@@ -11,9 +11,11 @@ constexpr int32_t MAX_PLY = 128;
 
 // Triangular table of principal variations: row p holds the best line from
 // ply p in entries p to length[p] - 1.
+// It also keeps how deep the running iteration went.
 struct PvTable {
     Move moves[MAX_PLY][MAX_PLY];
     int32_t length[MAX_PLY];
+    int32_t deepest_ply; // the deepest node so far, capture search included (the root is 0)
 };
 
 extern PvTable pv_table;
@@ -24,5 +26,5 @@ void store_pv(int32_t ply, const Move &move);
 // Principal-variation search over all legal moves; fail-hard.
 int32_t alpha_beta(int32_t depth, int32_t alpha, int32_t beta);
 // Capture search at the horizon; quiet moves only as check evasions, at most
-// evasions_left of them in a row.
-int32_t quiescence(int32_t alpha, int32_t beta, int32_t evasions_left);
+// evasions_left of them in a row. ply is the node's distance from the root.
+int32_t quiescence(int32_t alpha, int32_t beta, int32_t evasions_left, int32_t ply);

@@ -2,15 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "board/make_move.h"
-#include "movegen/attack.h"
 #include "movegen/move_list.h"
 #include "platform/platform.h"
 #include "protocol/dialect.h"
 #include "protocol/io.h"
 #include "protocol/poll.h"
+#include "protocol/standard_search.h"
 #include "search/control.h"
 #include "search/limits.h"
 #include "search/search.h"
@@ -46,21 +47,33 @@ std::string score_to_text(int32_t score) {
     return "cp " + std::to_string(score / 10);
 }
 
-std::string search_root(int32_t depth) {
-    const uint32_t start = clock_ms();
-    std::string result = "ERROR";
+namespace {
+
+// What one iteration over the root moves tells as it goes.
+struct RootHooks {
+    const SearchLimits *limits = nullptr; // its "searchmoves"; nullptr: every root move
+    std::function<void(const Move &, int32_t number)> before; // each root move, before its search
+    std::function<void(const Move &, int32_t number)> after;  // and after it
+};
+
+// One iteration over the root moves; false when no root move raised the score.
+bool iterate_root(int32_t depth, const RootHooks &hooks, Move &best) {
+    bool found = false;
     node_count = 0;
     polled_at = 0;
     root_depth = depth;
     best_score = -MATE_SCORE;
     pv_table.length[0] = 0;
+    pv_table.deepest_ply = 0;
 
     const MoveList moves = generate_legal_moves(position, &pv_table.moves[0][0]);
     int32_t number = 0;
     for (const Move &move : moves) {
+        if (hooks.limits && !allows_root_move(*hooks.limits, move)) continue;
         ++number;
         poll_stop();
         if (stop_flag) break;
+        if (hooks.before) hooks.before(move, number);
         make_move(position, move);
         int32_t score;
         if (number == 1) {
@@ -71,21 +84,43 @@ std::string search_root(int32_t depth) {
             if (score > best_score) score = -alpha_beta(depth - 1, -MATE_SCORE, -best_score);
         }
         unmake_move(position, move);
-
-        const int32_t nps = nodes_per_second(node_count, elapsed_since(start));
-        const std::string text = dialect().move_text(move);
-        if (depth >= 4) {
-            send_line("info currmove " + text + " currmovenumber " + std::to_string(number));
-            send_line("info nps " + std::to_string(nps));
-        }
+        if (hooks.after) hooks.after(move, number);
         // A move whose search was cut short has no score.
         if (!stop_flag && score > best_score) {
             best_score = score;
-            result = text;
+            best = move;
+            found = true;
             store_pv(0, move);
         }
     }
-    return result;
+    return found;
+}
+
+// Whether the score proves a mate in at most `moves` moves. Only a mate the
+// full-width search saw has an exact distance: the capture search's are estimates.
+bool proves_mate_within(int32_t score, int32_t depth, int32_t moves) {
+    const int64_t ply = int64_t{MATE_SCORE} - score;
+    return ply < depth && ply <= 2 * int64_t{moves} - 1;
+}
+
+std::vector<Move> root_pv() {
+    return std::vector<Move>(pv_table.moves[0], pv_table.moves[0] + pv_table.length[0]);
+}
+
+} // namespace
+
+std::string search_root(int32_t depth) {
+    const uint32_t start = clock_ms();
+    RootHooks hooks;
+    hooks.after = [depth, start](const Move &move, int32_t number) {
+        if (depth < 4) return;
+        const int32_t nps = nodes_per_second(node_count, elapsed_since(start));
+        send_line("info currmove " + dialect().move_text(move) + " currmovenumber " +
+                  std::to_string(number));
+        send_line("info nps " + std::to_string(nps));
+    };
+    Move best{};
+    return iterate_root(depth, hooks, best) ? dialect().move_text(best) : "ERROR";
 }
 
 std::string think(int32_t depth_limit, int32_t time_budget_ms) {
@@ -113,42 +148,27 @@ std::string think(int32_t depth_limit, int32_t time_budget_ms) {
     return result;
 }
 
-std::string think_with_limits(const SearchLimits &limits) {
-    standard_search.limits = limits;
-    standard_search.nodes_done = 0;
-    const uint32_t start = clock_ms();
-    deadline_ms = start + static_cast<uint32_t>(std::max(limits.hard_ms, 0));
-    stop_flag = false;
+SearchResult think_with_limits(const SearchLimits &limits) {
     clear_pv();
-
-    const MoveList legal = generate_legal_moves(position, nullptr);
-    if (legal.empty()) {
-        send_line(in_check(position.board, position.side_to_move) ? "info depth 0 score mate 0"
-                                                                  : "info depth 0 score cp 0");
-        send_line("bestmove 0000");
-        return "0000";
-    }
-
-    std::string result;
+    SearchResult result;
+    RootHooks hooks;
+    hooks.limits = &limits;
+    hooks.before = report_root_move;
     const int32_t last = std::min(limits.depth, MAX_SEARCH_DEPTH);
     for (int32_t depth = 1; depth <= last; ++depth) {
-        if (depth > 1 && limits.timed && elapsed_since(start) >= limits.start_before_ms) break;
-        const std::string text = search_root(depth);
+        if (depth > 1 && !iteration_may_start()) break;
+        Move best{};
+        const bool found = iterate_root(depth, hooks, best);
         if (stop_flag) {
             // Before the first iteration ends, the best root move searched so far.
-            if (result.empty() && text != "ERROR") result = text;
+            if (result.pv.empty() && found) result.pv = root_pv();
             break;
         }
-        result = text;
+        result.pv = root_pv();
         standard_search.nodes_done += static_cast<uint32_t>(node_count);
-        const int32_t elapsed = elapsed_since(start);
-        const int64_t nps = elapsed > 0 ? standard_search.nodes_done * 1000 / elapsed : 0;
-        send_line("info depth " + std::to_string(depth) + " score " + score_to_text(best_score) +
-                  " nodes " + std::to_string(standard_search.nodes_done) + " time " +
-                  std::to_string(elapsed) + " nps " + std::to_string(nps) + " pv" + pv_text());
-        if (limits.until_mate && best_score >= MATE_SCORE - 100) break;
+        report_iteration(
+            {depth, pv_table.deepest_ply, best_score, standard_search.nodes_done, result.pv});
+        if (limits.mate > 0 && proves_mate_within(best_score, depth, limits.mate)) break;
     }
-    if (result.empty()) result = dialect().move_text(legal.front());
-    send_line("bestmove " + result);
     return result;
 }

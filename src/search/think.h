@@ -19,7 +19,8 @@ std::string think(int32_t depth_limit, int32_t time_budget_ms);
 // "cp N" or "mate N" for a score in engine units.
 std::string score_to_text(int32_t score);
 
-// Iterative deepening until the first of the limits, "stop" or "quit" ends it, with
-// the standard dialect's reports: cumulative nodes and time, and a "bestmove" that
-// is always a legal move ("0000" when there is none).
-std::string think_with_limits(const SearchLimits &limits);
+// Classic's iterative deepening under the standard dialect (a StandardSearchEntry,
+// see search/limits.h): until the first of the limits, "stop" or "quit" ends it,
+// over the root moves "searchmoves" allows, a mate search ending at the first
+// mate proven within its moves. The root must have a legal move.
+SearchResult think_with_limits(const SearchLimits &limits);

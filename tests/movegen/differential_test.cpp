@@ -96,10 +96,7 @@ std::optional<uint64_t> reference_perft(ChildProcess &reference, const std::stri
 } // namespace
 
 TEST(Differential, PerftAgreesWithAnIndependentGeneratorOnRandomPositions) {
-    const std::string program = find_program("stockfish");
-    if (program.empty())
-        GTEST_SKIP() << "stockfish (the reference move generator) is not installed; "
-                        "install the Debian package to run this comparison";
+    REQUIRE_PROGRAM(program, "stockfish");
     reset_engine_state();
     const std::vector<std::string> fens = playout_positions();
     ASSERT_GE(fens.size(), 200u);

@@ -28,9 +28,7 @@ std::vector<std::string> legal_after(const std::string &moves) {
 }
 
 TEST(Polyglot, RelaysOnlyLegalEngineMovesToAnXboardClient) {
-    const std::string polyglot = find_program("polyglot");
-    if (polyglot.empty())
-        GTEST_SKIP() << "polyglot is not installed; install the Debian package to run this test";
+    REQUIRE_PROGRAM(polyglot, "polyglot");
 
     char folder[] = "/tmp/vaskel-polyglot-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);

@@ -23,27 +23,33 @@ const char *const KIWIPETE_CASTLED =
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R4RK1 b kq - 1 1";
 const char *const BACK_RANK_MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
 
-const std::regex MOVE_TEXT("[a-h][1-8][a-h][1-8][qrbn]?");
-const std::regex DEPTH_LINE("info depth (\\d+) score (cp|mate) -?\\d+ nodes (\\d+) time \\d+ "
-                            "nps \\d+( pv( [a-h][1-8][a-h][1-8][qrbn]?)+)?");
+const std::regex DEPTH_LINE("info depth (\\d+) seldepth (\\d+) score (cp|mate) -?\\d+ nodes \\d+ "
+                            "time \\d+ nps \\d+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+");
+const std::regex BESTMOVE_LINE("bestmove (\\(none\\)|[a-h][1-8][a-h][1-8][qrbn]?)"
+                               "( ponder [a-h][1-8][a-h][1-8][qrbn]?)?");
 const std::regex CURRMOVE_LINE("info currmove [a-h][1-8][a-h][1-8][qrbn]? currmovenumber \\d+");
 const std::regex NPS_LINE("info nps \\d+");
 
-// Checks that every line of a search has the standard form and that it ends with
-// "bestmove"; returns the move (empty when there is none).
+// Checks that every line of a search has the standard form (the deepest ply at
+// least the iteration's depth) and that it ends with "bestmove"; returns the move
+// (empty when there is none).
 std::string bestmove_of(const Lines &lines) {
-    for (size_t i = 0; i + 1 < lines.size(); ++i)
-        EXPECT_TRUE(std::regex_match(lines[i], DEPTH_LINE) ||
-                    std::regex_match(lines[i], CURRMOVE_LINE) ||
+    std::smatch parts;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (std::regex_match(lines[i], parts, DEPTH_LINE)) {
+            EXPECT_GE(std::stoi(parts[2]), std::stoi(parts[1])) << lines[i];
+            continue;
+        }
+        EXPECT_TRUE(std::regex_match(lines[i], CURRMOVE_LINE) ||
                     std::regex_match(lines[i], NPS_LINE))
             << lines[i];
-    if (lines.empty() || lines.back().rfind("bestmove ", 0) != 0) {
-        ADD_FAILURE() << "no bestmove";
+    }
+    if (lines.empty() || !std::regex_match(lines.back(), BESTMOVE_LINE)) {
+        ADD_FAILURE() << "no bestmove: " << (lines.empty() ? "" : lines.back());
         return "";
     }
-    const std::string move = lines.back().substr(9);
-    EXPECT_TRUE(move == "0000" || std::regex_match(move, MOVE_TEXT)) << lines.back();
-    return move;
+    const std::string move = lines.back().substr(9, lines.back().find(" ponder") - 9);
+    return move == "(none)" ? "" : move;
 }
 
 std::vector<std::string> legal_moves(const std::string &fen) {
@@ -78,10 +84,15 @@ int64_t field(const std::string &line, const std::string &name) {
 }
 
 TEST(StandardDialect, AnswersTheHandshakeAndPassesOverCommandsItHasNoUseFor) {
-    const std::string script = "uci\nsetoption name Hash value 16\ndebug on\nregister later\n"
-                               "ponderhit\n\n \t\nfoo bar\nstop\nisready\n";
-    const Lines expected = {"id name Vaskel 0.1", "id author Quillworth", "uciok",
-                            "info string unknown command: foo", "readyok"};
+    const std::string script = "uci\nsetoption name Move Overhead value 30\ndebug on\n"
+                               "register later\nponderhit\n\n \t\nfoo bar\nstop\nisready\n";
+    const Lines expected = {"id name Vaskel 0.1",
+                            "id author Quillworth",
+                            "option name Ponder type check default false",
+                            "option name Move Overhead type spin default 10 min 0 max 5000",
+                            "uciok",
+                            "info string unknown command: foo",
+                            "readyok"};
     EXPECT_EQ(run_uci_script(script), expected);
 
     ChildProcess by_option({engine_path(), "--uci"});
@@ -122,7 +133,7 @@ TEST(StandardDialect, MovesAreLongAlgebraicAndCastlingIsTheKingsMove) {
     EXPECT_EQ(board, expected);
 }
 
-TEST(StandardDialect, NoLegalMoveIsBestmove0000) {
+TEST(StandardDialect, NoLegalMoveIsBestmoveNone) {
     struct Case {
         const char *name, *setup, *go, *report;
     };
@@ -131,11 +142,13 @@ TEST(StandardDialect, NoLegalMoveIsBestmove0000) {
          "info depth 0 score mate 0"},
         {"stalemate", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\n", "go infinite\n",
          "info depth 0 score cp 0"},
-        {"no position yet", "", "go wtime 1000 btime 1000\n", "info depth 0 score cp 0"},
+        // Pondering on a finished game still waits for the end of input.
+        {"pondering", "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1\n", "go ponder\n",
+         "info depth 0 score mate 0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const Lines expected = {c.report, "bestmove 0000"};
+        const Lines expected = {c.report, "bestmove (none)"};
         EXPECT_EQ(run_uci_script(std::string(c.setup) + c.go), expected);
     }
 }
@@ -176,13 +189,14 @@ TEST(StandardDialect, GoReadsEveryLimitAndTheFirstReachedEndsTheSearch) {
         {START,
          "go wtime 600000 btime 600000 winc 100 binc 100 movestogo 40 movetime 600000 depth 3", 3,
          -1, nullptr},
-        {START, "go searchmoves e2e4 d2d4 ponder depth 2", 2, -1, nullptr},
+        {START, "go searchmoves e2e4 d2d4 depth 2", 2, -1, nullptr},
         // A value that is no number leaves the next word a keyword; a huge one is held.
         {START, "go depth x movetime 600000 nodes 99999999999 depth 2", 2, -1, nullptr},
         {START, "go nodes 3000 depth 40", -1, 3000, nullptr},
-        {START, "go mate 1", 1, -1, nullptr},
-        // A mate found ends the search long before 2N - 1 plies.
-        {BACK_RANK_MATE_IN_ONE, "go mate 5", 1, -1, "a1a8"},
+        {START, "go mate 1", 2, -1, nullptr},
+        // A mate found ends the search long before 2N plies: one ply past the mated
+        // position shows that it has no move.
+        {BACK_RANK_MATE_IN_ONE, "go mate 5", 2, -1, "a1a8"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.go);

@@ -139,9 +139,7 @@ std::string play_game(const std::string &stockfish, int engine_side) {
 }
 
 TEST(StockfishGame, WholeGamesAtOneSecondPlusTenMillisecondsWithEveryMoveRefereed) {
-    const std::string stockfish = find_program("stockfish");
-    if (stockfish.empty())
-        GTEST_SKIP() << "stockfish is not installed; install the Debian package to play the game";
+    REQUIRE_PROGRAM(stockfish, "stockfish");
     for (const int engine_side : {0, 1}) {
         SCOPED_TRACE(engine_side == 0 ? "engine as White" : "engine as Black");
         const std::string ending = play_game(stockfish, engine_side);

@@ -51,4 +51,18 @@ TEST(PlanMoveTime, SpendsAFairShareOfAGame) {
     }
 }
 
+TEST(PlanMoveTime, MoveOverheadStaysOnTheClock) {
+    // Whatever the plan, a move that takes its hard time plus the overhead in transit
+    // leaves the fixed reserve, as long as the clock holds twice both.
+    for (const int32_t own : {1000, 5000, 60000})
+        for (const int32_t overhead : {0, 10, 200, 450}) {
+            SCOPED_TRACE(std::to_string(own) + " ms, overhead " + std::to_string(overhead));
+            const MoveTime time = plan_move_time(own, 0, 1, overhead);
+            EXPECT_GE(own - time.hard_ms - overhead, 50);
+            if (overhead > 0) {
+                EXPECT_LT(time.hard_ms, plan_move_time(own, 0, 1, 0).hard_ms);
+            }
+        }
+}
+
 } // namespace

@@ -87,7 +87,7 @@ TEST_F(SearchCore, HorizonEntersTheCaptureSearchAndCountsOneNodeMore) {
     for (auto [alpha, beta] : {std::pair{-MATE_SCORE, MATE_SCORE}, {-50, 50}, {2000, 3000}}) {
         SCOPED_TRACE(std::to_string(alpha) + " " + std::to_string(beta));
         node_count = 0;
-        const int32_t expected = quiescence(alpha, beta, QUIESCENCE_EVASIONS);
+        const int32_t expected = quiescence(alpha, beta, QUIESCENCE_EVASIONS, root_depth);
         const int32_t capture_nodes = node_count;
         node_count = 0;
         EXPECT_EQ(alpha_beta(0, alpha, beta), expected);
@@ -119,27 +119,27 @@ TEST_F(SearchCore, CaptureSearchMateScoreStandPatAndExhaustedAllowance) {
     root_depth = 4;
     const int32_t static_score = evaluate();
     ASSERT_LT(static_score, 0);
-    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 5), 4 + 5 - MATE_SCORE);
-    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 2), 4 + 2 - MATE_SCORE);
+    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 5, root_depth), 4 + 5 - MATE_SCORE);
+    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 2, root_depth), 4 + 2 - MATE_SCORE);
     // A static score at or above beta cuts off before the missing moves are seen.
-    EXPECT_EQ(quiescence(-MATE_SCORE, static_score, 5), static_score);
-    EXPECT_EQ(quiescence(-MATE_SCORE, static_score - 7, 5), static_score - 7);
+    EXPECT_EQ(quiescence(-MATE_SCORE, static_score, 5, root_depth), static_score);
+    EXPECT_EQ(quiescence(-MATE_SCORE, static_score - 7, 5, root_depth), static_score - 7);
     // With the allowance used up the static score comes back, outside the window too.
-    EXPECT_EQ(quiescence(0, 10, 0), static_score);
+    EXPECT_EQ(quiescence(0, 10, 0, root_depth), static_score);
     EXPECT_EQ(node_count, 5);
 
     load_fen(BLACK_STALEMATED);
-    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 5), 0);
+    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 5, root_depth), 0);
 }
 
 TEST_F(SearchCore, CaptureSearchWithoutCapturesIsTheStaticScoreInsideTheWindow) {
     new_game(); // White has no capture and is not in check
     root_depth = 1;
     const int32_t e = evaluate();
-    EXPECT_EQ(quiescence(e - 10, e + 10, 5), e);
-    EXPECT_EQ(quiescence(e + 5, e + 10, 5), e + 5); // below alpha: alpha
-    EXPECT_EQ(quiescence(e - 10, e - 5, 5), e - 5); // at or above beta: beta
-    EXPECT_EQ(quiescence(e - 10, e, 5), e);
+    EXPECT_EQ(quiescence(e - 10, e + 10, 5, root_depth), e);
+    EXPECT_EQ(quiescence(e + 5, e + 10, 5, root_depth), e + 5); // below alpha: alpha
+    EXPECT_EQ(quiescence(e - 10, e - 5, 5, root_depth), e - 5); // at or above beta: beta
+    EXPECT_EQ(quiescence(e - 10, e, 5, root_depth), e);
     EXPECT_EQ(node_count, 4);
 }
 
@@ -150,7 +150,7 @@ TEST_F(SearchCore, CaptureIntoStalemateReplacesAHigherAlpha) {
     load_fen(ROOK_TAKES_INTO_STALEMATE);
     root_depth = 1;
     ASSERT_GT(evaluate(), 1000);
-    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 5), 0);
+    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 5, root_depth), 0);
     EXPECT_EQ(node_count, 2);
 }
 

@@ -8,6 +8,11 @@ std::string uci_engine_path() {
 }
 
 std::string find_program(const std::string &name) {
+#ifdef _WIN32
+    // The programs the tests drive are Linux programs.
+    (void)name;
+    return "";
+#else
     if (access(("/usr/games/" + name).c_str(), X_OK) == 0) return "/usr/games/" + name;
     const char *path = std::getenv("PATH");
     const std::string dirs = path ? path : "";
@@ -19,6 +24,16 @@ std::string find_program(const std::string &name) {
         start = end + 1;
     }
     return "";
+#endif
+}
+
+bool programs_required() {
+#ifdef _WIN32
+    return false; // no Linux program can run there
+#else
+    const char *ci = std::getenv("CI");
+    return ci != nullptr && *ci != '\0';
+#endif
 }
 
 namespace {

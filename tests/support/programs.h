@@ -9,8 +9,24 @@
 std::string uci_engine_path();
 
 // An installed program: Debian puts games under /usr/games; elsewhere it may be
-// on the search path. Empty when it is not installed.
+// on the search path. Empty when it is not installed, and always on Windows,
+// which cannot start these Linux programs.
 std::string find_program(const std::string &name);
+
+// Whether missing programs fail the tests that need them rather than skip them:
+// where the environment variable CI is set, every test must run (on Windows none
+// of them can).
+bool programs_required();
+
+// Declares `variable` as the path of an installed program, or ends the test:
+// skipped where the program is missing, failed there when programs_required().
+#define REQUIRE_PROGRAM(variable, name)                                                            \
+    const std::string variable = find_program(name);                                               \
+    if (variable.empty()) {                                                                        \
+        if (programs_required()) FAIL() << name << " is not installed (CI must run every test)";   \
+        GTEST_SKIP() << name                                                                       \
+                     << " is not installed; install the Debian package (tools/setup test)";        \
+    }
 
 // A referee built on Debian's stockfish: the legal moves and the state of a game
 // given as moves from the start position.

@@ -1,0 +1,157 @@
+#include "protocol/options.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+const OptionTable standard_table = {
+    {"Ponder",
+     OptionType::CHECK,
+     "false",
+     0,
+     0,
+     {},
+     [](StandardOptions &options, const OptionValue &value) {
+         options.ponder = value.check;
+         return std::string();
+     }},
+    {"Move Overhead",
+     OptionType::SPIN,
+     "10",
+     0,
+     5000,
+     {},
+     [](StandardOptions &options, const OptionValue &value) {
+         options.move_overhead_ms = value.spin;
+         return std::string();
+     }},
+};
+
+std::string lower(std::string text) {
+    for (char &c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+const char *type_name(OptionType type) {
+    switch (type) {
+    case OptionType::CHECK:
+        return "check";
+    case OptionType::SPIN:
+        return "spin";
+    case OptionType::COMBO:
+        return "combo";
+    case OptionType::BUTTON:
+        return "button";
+    case OptionType::STRING:
+        break;
+    }
+    return "string";
+}
+
+// Checks the text against the option's type; returns why it does not fit, or empty.
+std::string parse_value(const EngineOption &option, const std::string &text, OptionValue &value) {
+    const std::string name = option.name;
+    switch (option.type) {
+    case OptionType::CHECK:
+        if (lower(text) != "true" && lower(text) != "false") return name + " takes true or false";
+        value.check = lower(text) == "true";
+        return "";
+    case OptionType::SPIN: {
+        TextStream in(text);
+        int32_t number = 0;
+        std::string rest;
+        const std::string range = name + " takes a number from " + std::to_string(option.min) +
+                                  " to " + std::to_string(option.max);
+        if (!in.read_int(number) || in.read_word(rest)) return range;
+        if (number < option.min || number > option.max) return range;
+        value.spin = number;
+        return "";
+    }
+    case OptionType::COMBO:
+        for (const char *var : option.vars)
+            if (lower(var) == lower(text)) {
+                value.text = var;
+                return "";
+            }
+        return name + " takes none of that: " + text;
+    case OptionType::BUTTON:
+        return "";
+    case OptionType::STRING:
+        value.text = text;
+        return "";
+    }
+    return "";
+}
+
+// The words up to the keyword (or the end), joined by single blanks.
+std::string words_until(TextStream &in, const std::string &keyword, bool &keyword_seen) {
+    std::string text, word;
+    keyword_seen = false;
+    while (in.read_word(word)) {
+        if (word == keyword) {
+            keyword_seen = true;
+            break;
+        }
+        text += (text.empty() ? "" : " ") + word;
+    }
+    return text;
+}
+
+} // namespace
+
+const OptionTable &standard_option_table() {
+    return standard_table;
+}
+
+std::vector<std::string> option_lines(const OptionTable &table) {
+    std::vector<std::string> lines;
+    for (const EngineOption &option : table) {
+        std::string line =
+            std::string("option name ") + option.name + " type " + type_name(option.type);
+        if (option.type != OptionType::BUTTON) {
+            const std::string value = option.default_value;
+            line += " default " + (value.empty() ? std::string("<empty>") : value);
+        }
+        if (option.type == OptionType::SPIN)
+            line += " min " + std::to_string(option.min) + " max " + std::to_string(option.max);
+        for (const char *var : option.vars)
+            line += std::string(" var ") + var;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void reset_options(StandardOptions &options, const OptionTable &table) {
+    for (const EngineOption &option : table) {
+        if (option.type == OptionType::BUTTON) continue;
+        OptionValue value;
+        parse_value(option, option.default_value, value);
+        option.apply(options, value);
+    }
+}
+
+std::string set_option(TextStream &in, StandardOptions &options, const OptionTable &table) {
+    std::string word;
+    if (!in.read_word(word) || word != "name")
+        return "setoption needs: name <name> [value <value>]";
+    bool has_value = false;
+    const std::string name = words_until(in, "value", has_value);
+    const auto option = std::find_if(table.begin(), table.end(), [&name](const EngineOption &o) {
+        return lower(o.name) == lower(name);
+    });
+    if (option == table.end()) return "unknown option: " + name;
+    const std::string text = has_value ? in.rest() : "";
+    // The value's words, each blank run taken as one blank.
+    TextStream value_words(text);
+    std::string value_text;
+    while (value_words.read_word(word))
+        value_text += (value_text.empty() ? "" : " ") + word;
+    if (!has_value && option->type != OptionType::BUTTON && option->type != OptionType::STRING)
+        return std::string(option->name) + " needs a value";
+    OptionValue value;
+    std::string reason = parse_value(*option, value_text, value);
+    if (reason.empty()) reason = option->apply(options, value);
+    return reason;
+}

@@ -1,0 +1,108 @@
+#include "protocol/standard_search.h"
+
+#include <algorithm>
+
+#include "movegen/attack.h"
+#include "movegen/move_list.h"
+#include "platform/platform.h"
+#include "protocol/dialect.h"
+#include "protocol/io.h"
+#include "protocol/standard_poll.h"
+#include "search/control.h"
+#include "search/think.h"
+
+namespace {
+
+// Root moves are reported only in searches that have run this long.
+constexpr int32_t ROOT_MOVE_REPORTS_AFTER_MS = 1000;
+
+int32_t elapsed_since(uint32_t start) {
+    return static_cast<int32_t>(clock_ms() - start);
+}
+
+int64_t rate(int64_t nodes, int32_t elapsed) {
+    return elapsed > 0 ? nodes * 1000 / elapsed : 0;
+}
+
+void start_clock(StandardSearch &search, uint32_t now) {
+    search.clock_from_ms = now;
+    // A time of 0 or less has passed at the first poll.
+    deadline_ms = now + static_cast<uint32_t>(std::max(search.limits.hard_ms, 0));
+}
+
+void write_bestmove(const std::vector<Move> &pv) {
+    if (pv.empty()) {
+        send_line("bestmove (none)");
+        return;
+    }
+    std::string line = "bestmove " + standard_move_text(pv[0]);
+    if (pv.size() > 1) line += " ponder " + standard_move_text(pv[1]);
+    send_line(line);
+}
+
+} // namespace
+
+void run_standard_search(const SearchLimits &limits, StandardSearchEntry search) {
+    StandardSearch &state = standard_search;
+    state.limits = limits;
+    state.nodes_done = 0;
+    state.pondering = limits.ponder;
+    state.started_ms = clock_ms();
+    start_clock(state, state.started_ms);
+    stop_flag = false;
+
+    std::vector<Move> pv;
+    {
+        const MoveList legal = generate_legal_moves(position, nullptr);
+        if (legal.empty()) {
+            send_line(in_check(position.board, position.side_to_move) ? "info depth 0 score mate 0"
+                                                                      : "info depth 0 score cp 0");
+        } else {
+            pv = search(state.limits).pv;
+            // A search stopped before any root move was searched plays the first allowed one.
+            if (pv.empty())
+                for (const Move &move : legal)
+                    if (allows_root_move(state.limits, move)) {
+                        pv.push_back(move);
+                        break;
+                    }
+        }
+    }
+    // No "bestmove" while pondering: a search that ended early waits for the GUI.
+    wait_for_ponder_end();
+    write_bestmove(pv);
+}
+
+bool iteration_may_start() {
+    const StandardSearch &state = standard_search;
+    return !state.limits.timed || state.pondering ||
+           elapsed_since(state.clock_from_ms) < state.limits.start_before_ms;
+}
+
+void report_iteration(const IterationReport &report) {
+    const int32_t elapsed = elapsed_since(standard_search.started_ms);
+    std::string line = "info depth " + std::to_string(report.depth) + " seldepth " +
+                       std::to_string(report.seldepth) + " score " + score_to_text(report.score) +
+                       " nodes " + std::to_string(report.nodes) + " time " +
+                       std::to_string(elapsed) + " nps " +
+                       std::to_string(rate(report.nodes, elapsed)) + " pv";
+    for (const Move &move : report.pv)
+        line += " " + standard_move_text(move);
+    send_line(line);
+}
+
+void report_root_move(const Move &move, int32_t number) {
+    const int32_t elapsed = elapsed_since(standard_search.started_ms);
+    if (elapsed < ROOT_MOVE_REPORTS_AFTER_MS) return;
+    const int64_t nodes = standard_search.nodes_done + static_cast<uint32_t>(node_count);
+    send_line("info currmove " + standard_move_text(move) + " currmovenumber " +
+              std::to_string(number));
+    send_line("info nps " + std::to_string(rate(nodes, elapsed)));
+}
+
+void ponder_hit() {
+    StandardSearch &state = standard_search;
+    if (!state.pondering) return;
+    state.pondering = false;
+    start_clock(state, clock_ms());
+}

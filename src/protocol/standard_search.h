@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+
+#include "board/move.h"
+#include "search/limits.h"
+
+// The standard dialect's side of a search: its clock, the ponder state, the
+// reports and the "bestmove" line. How a search plugs in is told in search/limits.h.
+
+// Runs one search from the "go" line's limits: sets the clock, the deadline and
+// the ponder state, calls the search when the root has a legal move, waits while
+// it is still pondering, then writes "bestmove X ponder Y" ("bestmove (none)"
+// when there is no legal move).
+void run_standard_search(const SearchLimits &limits, StandardSearchEntry search);
+
+// Whether another iteration may begin: always while pondering or without a clock,
+// otherwise only before the time plan's start_before_ms has passed since "go" (or
+// since "ponderhit").
+bool iteration_may_start();
+
+// "info depth D seldepth S score X nodes N time T nps R pv ..." (time from "go").
+void report_iteration(const IterationReport &report);
+
+// "info currmove X currmovenumber N" and "info nps R", once the search has run for
+// a second: a GUI needs them only for long searches.
+void report_root_move(const Move &move, int32_t number);
+
+// "ponderhit": the clock limits apply from now on.
+void ponder_hit();
