@@ -3,6 +3,7 @@
 #include "board/fen.h"
 #include "protocol/dialect.h"
 #include "protocol/io.h"
+#include "protocol/strong_switch.h"
 
 const char *const engine_author = "Quillworth";
 
@@ -33,8 +34,11 @@ bool handle_command() {
         send_id();
     else if (command == "isready")
         send_line("readyok");
-    else if (command == "ucinewgame")
+    else if (command == "ucinewgame") {
         new_game();
+        strong_new_game();
+    } else if (command == "setoption" && dialect().quiet_extras)
+        strong_setoption(in);
     else if (command == "position")
         cmd_position(in);
     else if (command == "go")

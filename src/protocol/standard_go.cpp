@@ -5,6 +5,7 @@
 #include "board/piece.h"
 #include "protocol/commands.h"
 #include "protocol/standard_poll.h"
+#include "protocol/strong_switch.h"
 #include "search/limits.h"
 #include "search/think.h"
 
@@ -94,6 +95,10 @@ SearchLimits limits_of(const GoParameters &go) {
 } // namespace
 
 void cmd_go_standard(const std::string &line) {
+    if (strong_chosen()) {
+        strong_go(line);
+        return;
+    }
     begin_standard_poll();
     think_with_limits(limits_of(read_parameters(line)));
 }
