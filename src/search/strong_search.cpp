@@ -608,7 +608,15 @@ StrongResult Searcher::run() {
             std::stable_sort(
                 root_.begin() + line + 1, root_.end(),
                 [](const RootMove &a, const RootMove &b) { return a.score > b.score; });
-            report_line(depth, line);
+        }
+        if (!stop_) {
+            // A later line can come out higher than an earlier one whose window
+            // was narrower: the lines are reported in the order of their scores.
+            std::stable_sort(
+                root_.begin(), root_.begin() + lines,
+                [](const RootMove &a, const RootMove &b) { return a.score > b.score; });
+            for (int32_t line = 0; line < lines; ++line)
+                report_line(depth, line);
         }
         // An iteration cut short counts only for a new best move it proved better,
         // or when no iteration has ended.
