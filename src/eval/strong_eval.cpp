@@ -167,6 +167,15 @@ void evaluate_side(const BoardBits &bits, int32_t side, Score &score, int32_t &p
                 if (!(enemy_pawns & pawn_masks.passed[side][s])) {
                     const int32_t advance = side == 0 ? 7 - rank_of(s) : rank_of(s);
                     score.add(passed_mg[advance], passed_eg[advance]);
+                    // In the ending the kings race for the square in front of it.
+                    const int32_t front = side == 0 ? s - 1 : s + 1;
+                    const Bitboard own_king = own & bits.type[KING];
+                    if (enemy_king && own_king && advance >= 3)
+                        score.add(0, (distance(enemy_king_square, front) -
+                                      distance(lowest_square(own_king), front)) *
+                                         advance * 3);
+                    // A free path to promotion is worth more.
+                    if (!(bits.occupied & bit(front))) score.add(advance * 2, advance * 4);
                 }
                 if (!(own_pawns & pawn_masks.neighbours[f])) score.add(-10, -15);
                 // Each pawn with another of its side ahead of it on the file.
@@ -208,7 +217,7 @@ void evaluate_side(const BoardBits &bits, int32_t side, Score &score, int32_t &p
     if (popcount(own & bits.type[BISHOP]) >= 2) score.add(30, 50);
     // Pressure on the enemy king grows faster than the attacks, and only counts
     // with more than one piece joining in.
-    if (attackers >= 2) score.add(std::min(attack_units * attack_units, 500), 0);
+    if (attackers >= 2) score.add(std::min(attack_units * attack_units / 4, 300), 0);
 
     // The pawns in front of the own king while it is castled.
     const Bitboard king = own & bits.type[KING];
