@@ -145,7 +145,8 @@ struct Score {
 };
 
 // Everything but the endgame rules, for one side, added to its score.
-void evaluate_side(const BoardBits &bits, int32_t side, Score &score, int32_t &phase) {
+void evaluate_side(const BoardBits &bits, int32_t side, bool to_move, Score &score,
+                   int32_t &phase) {
     const Bitboard own = bits.colour[side], enemy = bits.colour[1 - side];
     const Bitboard own_pawns = own & bits.type[PAWN], enemy_pawns = enemy & bits.type[PAWN];
     const Bitboard enemy_pawn_attacks = pawn_attacks_of(enemy_pawns, 1 - side);
@@ -174,6 +175,14 @@ void evaluate_side(const BoardBits &bits, int32_t side, Score &score, int32_t &p
                         score.add(0, (distance(enemy_king_square, front) -
                                       distance(lowest_square(own_king), front)) *
                                          advance * 3);
+                    // Against pawns alone, a pawn the king cannot catch queens.
+                    if (enemy_king && !has_pieces(bits, 1 - side)) {
+                        const int32_t promote = square_of(file_of(s), side == 0 ? 0 : 7);
+                        const int32_t steps = std::min(7 - advance, 5);
+                        if (distance(enemy_king_square, promote) - (to_move ? 0 : 1) > steps &&
+                            !(own & pawn_masks.passed[side][s] & pawn_masks.file[f]))
+                            score.add(0, 500);
+                    }
                     // A free path to promotion is worth more.
                     if (!(bits.occupied & bit(front))) score.add(advance * 2, advance * 4);
                 }
@@ -246,8 +255,8 @@ int32_t strong_evaluate(const Position &pos) {
     const BoardBits &bits = pos.board.bits;
     Score side_score[2];
     int32_t phase = 0;
-    evaluate_side(bits, 0, side_score[0], phase);
-    evaluate_side(bits, 1, side_score[1], phase);
+    evaluate_side(bits, 0, pos.side_to_move == WHITE, side_score[0], phase);
+    evaluate_side(bits, 1, pos.side_to_move == BLACK, side_score[1], phase);
     phase = std::min(phase, FULL_PHASE);
     const int32_t mg = side_score[0].mg - side_score[1].mg;
     const int32_t eg = side_score[0].eg - side_score[1].eg;

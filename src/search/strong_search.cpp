@@ -120,6 +120,7 @@ class Searcher {
     int32_t eval_stack_[STRONG_MAX_PLY + 2] = {};
 
     uint16_t killers_[STRONG_MAX_PLY + 2][2] = {};
+    uint16_t path_move_[STRONG_MAX_PLY + 2] = {}; // the move played at each ply; 0: passed
     Move pv_[STRONG_MAX_PLY + 2][STRONG_MAX_PLY + 2];
     int32_t pv_length_[STRONG_MAX_PLY + 2] = {};
 
@@ -179,6 +180,7 @@ void Searcher::play(const Move &move, int32_t ply) {
     const bool resets = move.captured || type_of(mover->code) == PAWN;
     fifty_[ply + 1] = resets ? 0 : fifty_[ply] + 1;
     keys_[root_index_ + ply + 1] = key;
+    path_move_[ply] = encode_move(move);
     make_move(pos_, move);
 }
 
@@ -195,6 +197,9 @@ void Searcher::update_pv(int32_t ply, const Move &move) {
 
 void Searcher::order(const MoveList &moves, ScoredMove *scored, uint16_t hash_move, int32_t ply) {
     const int32_t side = side_index(pos_.side_to_move);
+    const uint16_t previous = ply > 0 ? path_move_[ply - 1] : 0;
+    const uint16_t counter =
+        previous ? engine_.counter_moves[previous & 63][(previous >> 6) & 63] : 0;
     for (int32_t i = 0; i < moves.size() && i < MOST_MOVES; ++i) {
         const Move &m = moves[i];
         const uint16_t code = encode_move(m);
@@ -217,6 +222,8 @@ void Searcher::order(const MoveList &moves, ScoredMove *scored, uint16_t hash_mo
             score = (1 << 27) + 2;
         } else if (code == killers_[ply][1]) {
             score = (1 << 27) + 1;
+        } else if (code == counter) {
+            score = 1 << 27;
         } else {
             score = engine_.history[side][from_square(m)][to_square(m)];
         }
@@ -240,6 +247,8 @@ void Searcher::remember_quiet(const Move &best, const ScoredMove *tried, int32_t
         killers_[ply][1] = killers_[ply][0];
         killers_[ply][0] = code;
     }
+    if (const uint16_t previous = ply > 0 ? path_move_[ply - 1] : 0)
+        engine_.counter_moves[previous & 63][(previous >> 6) & 63] = code;
     const int32_t side = side_index(pos_.side_to_move);
     const int32_t bonus = std::min(depth * depth, 400);
     auto adjust = [&](const Move &m, int32_t delta) {
@@ -361,6 +370,11 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
         if (depth <= 8 && static_eval - 80 * depth + (improving ? 40 : 0) >= beta &&
             std::abs(beta) < MATE_BOUND)
             return static_eval;
+        // Far below alpha near the horizon: only captures could help.
+        if (depth <= 2 && static_eval + 250 * depth <= alpha) {
+            const int32_t score = quiescence(alpha, beta, ply);
+            if (score <= alpha) return score;
+        }
         // Passing the move still holds beta: a real move would too, unless the side
         // has only pawns left, where zugzwang is common.
         if (null_allowed && depth >= 3 && static_eval >= beta &&
@@ -369,6 +383,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
             const int32_t ep_file = pos_.ep_file, ep_rank = pos_.ep_rank;
             keys_[root_index_ + ply + 1] = key_after_null(pos_, key);
             fifty_[ply + 1] = fifty_[ply] + 1;
+            path_move_[ply] = 0;
             pos_.ep_file = pos_.ep_rank = -1;
             pos_.side_to_move = other(pos_.side_to_move);
             const int32_t score = -search(-beta, -beta + 1, depth - 1 - reduction, ply + 1, false);
@@ -426,6 +441,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
                 if (!improving) ++reduction;
                 const uint16_t code = encode_move(move);
                 if (code == killers_[ply][0] || code == killers_[ply][1]) --reduction;
+                reduction -= engine_.history[side][from_square(move)][to_square(move)] / 6000;
                 reduction = std::clamp(reduction, 0, new_depth - 1);
             }
             score = -search(-alpha - 1, -alpha, new_depth - reduction, ply + 1, true);
@@ -694,6 +710,9 @@ void StrongEngine::new_game() {
         for (auto &from : side)
             for (int32_t &h : from)
                 h = 0;
+    for (auto &from : counter_moves)
+        for (uint16_t &move : from)
+            move = 0;
 }
 
 StrongResult strong_search(StrongEngine &engine, Position &pos, const GameHistory &history,

@@ -105,6 +105,8 @@ class StrongEngine {
 
     HashTable hash;
     int32_t history[2][64][64] = {};
+    // The quiet move that last refuted a move, by that move's from and to squares.
+    uint16_t counter_moves[64][64] = {};
 };
 
 // Searches the position and leaves it as it found it. The history holds the
