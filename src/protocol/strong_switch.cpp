@@ -1,7 +1,7 @@
 #include "protocol/strong_switch.h"
 
+#include <algorithm>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "board/zobrist.h"
@@ -86,7 +86,8 @@ void strong_setoption(TextStream &in) {
             mb = std::stoll(value);
         } catch (...) {
         }
-        if (mb < 1) return;
+        // The option's range: 1 to 4096 MB.
+        if (mb < 1 || mb > 4096) return;
         session.hash_mb = static_cast<size_t>(mb);
         std::string error;
         if (session.engine && !session.engine->hash.resize(session.hash_mb, error))
@@ -114,22 +115,27 @@ void strong_go(const std::string &line) {
         words.push_back(word);
     StrongLimits limits;
     const bool white = position.side_to_move == WHITE;
+    bool limited = false;
     for (size_t i = 1; i < words.size(); ++i) {
         const std::string &w = words[i];
-        const int64_t n = number_after(words, i);
+        // A limit given as nonsense still limits: the smallest sensible value.
+        const int64_t n = std::max<int64_t>(number_after(words, i), 0);
+        const int32_t small = static_cast<int32_t>(std::min<int64_t>(n, 1000));
         if (w == "infinite") limits.infinite = true;
-        if (w == "depth") limits.depth = static_cast<int32_t>(n);
-        if (w == "nodes") limits.nodes = n;
-        if (w == "mate") limits.mate = static_cast<int32_t>(n);
+        if (w == "depth") limits.depth = std::max(small, 1);
+        if (w == "nodes") limits.nodes = std::max<int64_t>(n, 1);
+        if (w == "mate") limits.mate = std::max(small, 1);
         if (w == "movetime") limits.movetime_ms = n;
-        if (w == "movestogo") limits.moves_to_go = static_cast<int32_t>(n);
+        if (w == "movestogo") limits.moves_to_go = small;
         if (w == (white ? "wtime" : "btime")) limits.time_left_ms = n;
-        if (w == (white ? "winc" : "binc")) limits.increment_ms = std::max<int64_t>(n, 0);
+        if (w == (white ? "winc" : "binc")) limits.increment_ms = n;
+        limited = limited || w == "depth" || w == "nodes" || w == "mate" || w == "movetime" ||
+                  w == (white ? "wtime" : "btime");
     }
     // The poll reads the input only; the strong search keeps its own time.
     begin_standard_poll();
     standard_search.limits = SearchLimits{};
-    standard_search.limits.open_ended = limits.infinite;
+    standard_search.limits.open_ended = limits.infinite || !limited;
     standard_search.nodes_done = 0;
     stop_flag = false;
     LineReporter reporter;

@@ -651,7 +651,7 @@ StrongResult Searcher::run() {
         if (!pondering_ && !limits_.infinite && plan_.timed && limits_.movetime_ms < 0) {
             const double target = static_cast<double>(plan_.soft_ms) *
                                   soft_scale(stable, previous_score - best_score);
-            if (static_cast<double>(elapsed()) >= target * 0.6) break;
+            if (static_cast<double>(elapsed()) >= target * 0.75) break;
         }
         previous_score = best_score;
     }

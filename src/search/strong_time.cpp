@@ -9,9 +9,9 @@ TimePlan plan_strong_time(const StrongLimits &limits) {
     const int64_t overhead = std::max<int64_t>(limits.move_overhead_ms, 0);
     if (limits.time_left_ms >= 0) {
         const int64_t left = std::max<int64_t>(limits.time_left_ms - overhead, 1);
-        const int64_t moves = limits.moves_to_go > 0 ? std::min(limits.moves_to_go, 50) : 30;
+        const int64_t moves = limits.moves_to_go > 0 ? std::min(limits.moves_to_go, 50) : 25;
         const int64_t increment = std::max<int64_t>(limits.increment_ms, 0);
-        const int64_t base = left / moves + increment * 3 / 4;
+        const int64_t base = left / moves + increment * 9 / 10;
         plan.timed = true;
         plan.soft_ms = std::min(base, left / 3);
         // With only one move left before the control the whole share may go.
@@ -32,8 +32,8 @@ TimePlan plan_strong_time(const StrongLimits &limits) {
 }
 
 double soft_scale(int32_t stable_iterations, int32_t score_drop_cp) {
-    double scale = stable_iterations >= 6 ? 0.5 : stable_iterations >= 3 ? 0.75 : 1.0;
-    if (stable_iterations == 0) scale = 1.6;
+    double scale = stable_iterations >= 6 ? 0.6 : stable_iterations >= 3 ? 0.8 : 1.0;
+    if (stable_iterations == 0) scale = 1.5;
     if (score_drop_cp > 50)
         scale *= 1.8;
     else if (score_drop_cp > 20)
