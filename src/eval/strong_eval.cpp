@@ -228,14 +228,21 @@ void evaluate_side(const BoardBits &bits, int32_t side, bool to_move, Score &sco
     // with more than one piece joining in.
     if (attackers >= 2) score.add(std::min(attack_units * attack_units / 4, 300), 0);
 
-    // The pawns in front of the own king while it is castled.
+    // The own king's shelter: pawns one or two steps in front of it, and no
+    // open files beside it.
     const Bitboard king = own & bits.type[KING];
     if (king) {
         const int32_t ks = lowest_square(king);
-        const Bitboard front = pawn_masks.passed[side][ks];
-        const int32_t shield =
-            popcount(front & own_pawns & (geometry.king[ks] | pawn_attacks_of(own_pawns, side)));
-        score.add(std::min(shield, 3) * 12, 0);
+        const int32_t ahead = side == 0 ? ks - 1 : ks + 1;
+        if (rank_of(ks) != (side == 0 ? 0 : 7)) {
+            const Bitboard shelter =
+                (geometry.king[ahead] | bit(ahead)) & pawn_masks.passed[side][ks];
+            score.add(std::min(popcount(shelter & own_pawns), 3) * 12, 0);
+        }
+        for (int32_t f = std::max(file_of(ks) - 1, 0); f <= std::min(file_of(ks) + 1, 7); ++f) {
+            if (own_pawns & pawn_masks.file[f]) continue;
+            score.add(enemy_pawns & pawn_masks.file[f] ? -15 : -25, 0);
+        }
     }
 }
 

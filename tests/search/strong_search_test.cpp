@@ -348,3 +348,39 @@ TEST(StrongSearch, MatesALoneKingWithQueenOrRookAgainstStockfish) {
     for (const char *fen : fens)
         EXPECT_EQ(play_out(fen, stockfish), "mate") << fen;
 }
+
+namespace {
+
+// Says "pondering" for the first polls, then lets the search run on its clock.
+class PonderThenGo : public StrongPoll {
+  public:
+    explicit PonderThenGo(int pondering_polls) : left_(pondering_polls) {}
+    PollAnswer poll() override {
+        ++polls;
+        return left_-- > 0 ? PollAnswer::PONDERING : PollAnswer::GO_ON;
+    }
+    int polls = 0;
+
+  private:
+    int left_;
+};
+
+} // namespace
+
+// While pondering no clock applies: a 1 ms budget starts only when the poll
+// stops saying so.
+TEST(StrongSearch, PonderingSuspendsTheClock) {
+    StrongEngine engine(4);
+    reset_engine_state();
+    load_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+    StrongLimits limits;
+    limits.movetime_ms = 1;
+    limits.move_overhead_ms = 0;
+    PonderThenGo poll(300);
+    Recorder recorder;
+    const StrongResult r = strong_search(engine, position, {}, limits, recorder, poll);
+    EXPECT_TRUE(r.has_best);
+    EXPECT_GT(poll.polls, 300);
+    // Once the clock runs, the search ends within a few polls.
+    EXPECT_LT(poll.polls, 400);
+}
