@@ -308,7 +308,12 @@ int32_t Searcher::quiescence(int32_t alpha, int32_t beta, int32_t ply) {
             if (stand + strong_piece_value[type_of(move.captured->code)] + 200 <= alpha &&
                 !move.is_promotion)
                 continue;
-            if (static_exchange(pos_, move) < 0) continue;
+            // Only a capture of a cheaper piece can lose material.
+            const Piece *mover = pos_.board.squares[move.from_file][move.from_rank];
+            if (strong_piece_value[type_of(move.captured->code)] <
+                    strong_piece_value[type_of(mover->code)] &&
+                static_exchange(pos_, move) < 0)
+                continue;
         }
         play(move, ply);
         const int32_t score = -quiescence(-beta, -alpha, ply + 1);
