@@ -95,6 +95,11 @@ class Searcher {
     int32_t quiescence(int32_t alpha, int32_t beta, int32_t ply);
     int32_t search_root(int32_t alpha, int32_t beta, int32_t depth, int32_t line);
     bool is_repetition(int32_t ply) const;
+    // The static score drawn toward zero as the fifty-move count grows, so that a
+    // side ahead makes progress before the rule takes the win away.
+    int32_t toward_fifty(int32_t eval, int32_t ply) const {
+        return eval * (200 - std::min(fifty_[ply], 100)) / 200;
+    }
     void count_node();
     void check_limits();
     int64_t elapsed() const { return static_cast<int32_t>(clock_ms() - start_ms_); }
@@ -285,9 +290,10 @@ int32_t Searcher::quiescence(int32_t alpha, int32_t beta, int32_t ply) {
     analyse_position(pos_, pb, false);
     const bool checked = side_in_check(pos_, pb);
     int32_t best = -INFINITE_SCORE;
-    int32_t stand = 0;
+    int32_t stand = 0, raw_eval = 0;
     if (!checked) {
-        stand = entry ? entry->static_eval : strong_evaluate(pos_);
+        raw_eval = entry ? entry->static_eval : strong_evaluate(pos_);
+        stand = toward_fifty(raw_eval, ply);
         if (stand >= beta) return stand;
         alpha = std::max(alpha, stand);
         best = stand;
@@ -330,8 +336,8 @@ int32_t Searcher::quiescence(int32_t alpha, int32_t beta, int32_t ply) {
         }
     }
     const Bound bound = best >= beta ? Bound::LOWER : Bound::UPPER;
-    table_.store(key, score_to_hash(best, ply), checked ? 0 : stand,
-                 has_best ? encode_move(best_move) : 0, 0, bound);
+    table_.store(key, score_to_hash(best, ply), raw_eval, has_best ? encode_move(best_move) : 0, 0,
+                 bound);
     return best;
 }
 
@@ -365,8 +371,11 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     analyse_position(pos_, pb, false);
     const bool checked = side_in_check(pos_, pb);
     const int32_t side = side_index(pos_.side_to_move);
-    int32_t static_eval = 0;
-    if (!checked) static_eval = entry ? entry->static_eval : strong_evaluate(pos_);
+    int32_t static_eval = 0, raw_eval = 0;
+    if (!checked) {
+        raw_eval = entry ? entry->static_eval : strong_evaluate(pos_);
+        static_eval = toward_fifty(raw_eval, ply);
+    }
     eval_stack_[ply] = checked ? -INFINITE_SCORE : static_eval;
     const bool improving = !checked && ply >= 2 && static_eval > eval_stack_[ply - 2];
 
@@ -477,8 +486,8 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     const Bound bound = best >= beta            ? Bound::LOWER
                         : best > original_alpha ? Bound::EXACT
                                                 : Bound::UPPER;
-    table_.store(key, score_to_hash(best, ply), checked ? 0 : static_eval,
-                 has_best ? encode_move(best_move) : 0, depth, bound);
+    table_.store(key, score_to_hash(best, ply), raw_eval, has_best ? encode_move(best_move) : 0,
+                 depth, bound);
     return best;
 }
 
