@@ -5,6 +5,7 @@
 #include "board/make_move.h"
 #include "board/tables.h"
 #include "board/text_stream.h"
+#include "board/zobrist.h"
 #include "movegen/move_list.h"
 
 Move build_move(const Position &pos, int32_t from_file, int32_t from_rank, int32_t to_file,
@@ -69,7 +70,7 @@ bool names_same_move(const Move &a, const Move &b) {
 
 } // namespace
 
-void apply_move_text(const std::string &text) {
+void apply_move_text(const std::string &text, GameHistory *history) {
     TextStream in(text);
     std::string word;
     while (in.read_word(word)) {
@@ -82,6 +83,7 @@ void apply_move_text(const std::string &text) {
                 break;
             }
         if (!found) return;
+        if (history) history->record(position, *found);
         make_move(position, *found);
         position.fullmove_number = wrapping_add(position.fullmove_number, 1);
         ++position_changes;

@@ -8,6 +8,7 @@
 #include "protocol/io.h"
 #include "protocol/options.h"
 #include "protocol/standard_poll.h"
+#include "protocol/strong_go.h"
 #include "search/control.h"
 
 namespace {
@@ -21,6 +22,11 @@ bool standard_command(const std::string &word, TextStream &rest) {
     if (word == "setoption") {
         const std::string reason = set_option(rest, standard_search.options);
         if (!reason.empty()) send_line("info string " + reason);
+        return true;
+    }
+    if (word == "ucinewgame") {
+        new_game();
+        strong_new_game();
         return true;
     }
     if (word == "d") {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "protocol/strong_go.h"
+
 namespace {
 
 const OptionTable standard_table = {
@@ -24,6 +26,43 @@ const OptionTable standard_table = {
      {},
      [](StandardOptions &options, const OptionValue &value) {
          options.move_overhead_ms = value.spin;
+         return std::string();
+     }},
+    {"Search",
+     OptionType::COMBO,
+     "Classic",
+     0,
+     0,
+     {"Classic", "Strong"},
+     [](StandardOptions &options, const OptionValue &value) {
+         options.strong = value.text == "Strong";
+         return std::string();
+     }},
+    {"Hash",
+     OptionType::SPIN,
+     "16",
+     1,
+     4096,
+     {},
+     [](StandardOptions &, const OptionValue &value) { return resize_strong_hash(value.spin); }},
+    {"Clear Hash",
+     OptionType::BUTTON,
+     "",
+     0,
+     0,
+     {},
+     [](StandardOptions &, const OptionValue &) {
+         clear_strong_hash();
+         return std::string();
+     }},
+    {"MultiPV",
+     OptionType::SPIN,
+     "1",
+     1,
+     64,
+     {},
+     [](StandardOptions &options, const OptionValue &value) {
+         options.multipv = value.spin;
          return std::string();
      }},
 };

@@ -10,6 +10,7 @@
 #include "protocol/dialect.h"
 #include "protocol/standard_poll.h"
 #include "protocol/standard_search.h"
+#include "protocol/strong_go.h"
 #include "search/limits.h"
 #include "search/think.h"
 
@@ -109,7 +110,8 @@ SearchLimits limits_of(const GoParameters &go, const StandardOptions &options) {
     limits.increment_ms = increment.value_or(0);
     limits.moves_to_go = go.movestogo.value_or(0);
     limits.movetime_ms = go.movetime.value_or(0);
-    if (own && has_side && !go.infinite) {
+    limits.clock = own && has_side && !go.infinite;
+    if (limits.clock) {
         const MoveTime planned = plan_move_time(*own, increment.value_or(0),
                                                 go.movestogo.value_or(0), options.move_overhead_ms);
         limits.timed = true;
@@ -136,5 +138,6 @@ void cmd_go_standard(const std::string &line) {
         return;
     }
     begin_standard_poll();
-    run_standard_search(limits_of(go, standard_search.options), think_with_limits);
+    run_standard_search(limits_of(go, standard_search.options),
+                        standard_search.options.strong ? strong_entry : think_with_limits);
 }

@@ -82,19 +82,26 @@ bool iteration_may_start() {
 void report_iteration(const IterationReport &report) {
     const int32_t elapsed = elapsed_since(standard_search.started_ms);
     std::string line = "info depth " + std::to_string(report.depth) + " seldepth " +
-                       std::to_string(report.seldepth) + " score " + score_to_text(report.score) +
-                       " nodes " + std::to_string(report.nodes) + " time " +
-                       std::to_string(elapsed) + " nps " +
-                       std::to_string(rate(report.nodes, elapsed)) + " pv";
+                       std::to_string(report.seldepth);
+    if (report.multipv > 0) line += " multipv " + std::to_string(report.multipv);
+    line += std::string(" score ") + (report.score.mate ? "mate " : "cp ") +
+            std::to_string(report.score.value) + " nodes " + std::to_string(report.nodes) +
+            " time " + std::to_string(elapsed) + " nps " +
+            std::to_string(rate(report.nodes, elapsed));
+    if (report.hashfull >= 0) line += " hashfull " + std::to_string(report.hashfull);
+    line += " pv";
     for (const Move &move : report.pv)
         line += " " + standard_move_text(move);
     send_line(line);
 }
 
 void report_root_move(const Move &move, int32_t number) {
+    write_root_move(move, number, standard_search.nodes_done + static_cast<uint32_t>(node_count));
+}
+
+void write_root_move(const Move &move, int32_t number, int64_t nodes) {
     const int32_t elapsed = elapsed_since(standard_search.started_ms);
     if (elapsed < ROOT_MOVE_REPORTS_AFTER_MS) return;
-    const int64_t nodes = standard_search.nodes_done + static_cast<uint32_t>(node_count);
     send_line("info currmove " + standard_move_text(move) + " currmovenumber " +
               std::to_string(number));
     send_line("info nps " + std::to_string(rate(nodes, elapsed)));

@@ -19,12 +19,15 @@ void run_standard_search(const SearchLimits &limits, StandardSearchEntry search)
 // since "ponderhit").
 bool iteration_may_start();
 
-// "info depth D seldepth S score X nodes N time T nps R pv ..." (time from "go").
+// "info depth D seldepth S [multipv K] score X nodes N time T nps R [hashfull H] pv ..."
+// (time from "go").
 void report_iteration(const IterationReport &report);
 
 // "info currmove X currmovenumber N" and "info nps R", once the search has run for
 // a second: a GUI needs them only for long searches.
 void report_root_move(const Move &move, int32_t number);
+// The same for a search that counts its own nodes (since "go").
+void write_root_move(const Move &move, int32_t number, int64_t nodes);
 
 // "ponderhit": the clock limits apply from now on.
 void ponder_hit();

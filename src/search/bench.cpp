@@ -6,6 +6,7 @@
 #include "movegen/perft.h"
 #include "platform/platform.h"
 #include "protocol/io.h"
+#include "search/strong_search.h"
 #include "search/think.h"
 
 namespace {
@@ -41,7 +42,49 @@ uint64_t search_nodes(int32_t depth) {
     return nodes;
 }
 
+const Job strong_jobs[] = {
+    {"strong go depth 13, start position", START, true, 13},
+    {"strong go depth 12, middlegame", MIDDLEGAME, true, 12},
+    {"strong go depth 10, Kiwipete", KIWIPETE, true, 10},
+    {"strong go depth 16, rook ending", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", true, 16},
+};
+
+class QuietReporter : public StrongReporter {};
+
+class NoStop : public StrongPoll {
+  public:
+    PollAnswer poll() override { return PollAnswer::GO_ON; }
+};
+
+void write_results(const std::vector<BenchResult> &results, const std::string &total_label) {
+    uint64_t total = 0;
+    for (const BenchResult &r : results) {
+        const uint64_t nps = r.ms ? r.nodes * 1000 / r.ms : 0;
+        send_line(r.job + ": nodes " + std::to_string(r.nodes) + " time " + std::to_string(r.ms) +
+                  " nps " + std::to_string(nps));
+        total += r.nodes;
+    }
+    send_line(total_label + std::to_string(total));
+}
+
 } // namespace
+
+std::vector<BenchResult> run_strong_bench_jobs() {
+    std::vector<BenchResult> results;
+    for (const Job &job : strong_jobs) {
+        load_fen(job.fen);
+        StrongEngine engine(16);
+        StrongLimits limits;
+        limits.depth = job.depth;
+        QuietReporter reporter;
+        NoStop poll;
+        const uint32_t start = clock_ms();
+        const StrongResult r =
+            strong_search(engine, position, GameHistory{}, limits, reporter, poll);
+        results.push_back({job.name, r.nodes, clock_ms() - start});
+    }
+    return results;
+}
 
 std::vector<BenchResult> run_bench_jobs() {
     std::vector<BenchResult> results;
@@ -55,12 +98,6 @@ std::vector<BenchResult> run_bench_jobs() {
 }
 
 void run_bench() {
-    uint64_t total = 0;
-    for (const BenchResult &r : run_bench_jobs()) {
-        const uint64_t nps = r.ms ? r.nodes * 1000 / r.ms : 0;
-        send_line(r.job + ": nodes " + std::to_string(r.nodes) + " time " + std::to_string(r.ms) +
-                  " nps " + std::to_string(nps));
-        total += r.nodes;
-    }
-    send_line("total nodes " + std::to_string(total));
+    write_results(run_bench_jobs(), "total nodes ");
+    write_results(run_strong_bench_jobs(), "strong total nodes ");
 }

@@ -15,6 +15,10 @@ struct BenchResult {
 // Runs every job; the searches' own output is not shown.
 std::vector<BenchResult> run_bench_jobs();
 
+// The strong search's jobs: depth-limited searches, each with a fresh engine,
+// with a node total of their own.
+std::vector<BenchResult> run_strong_bench_jobs();
+
 // Runs the jobs and writes one line per job with its nodes, milliseconds and
-// nodes per second, then the node total.
+// nodes per second, then the node total; then the same for the strong search.
 void run_bench();

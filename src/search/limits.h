@@ -35,6 +35,8 @@
 struct StandardOptions {
     bool ponder;
     int32_t move_overhead_ms; // added to the time plan's reserve
+    bool strong;              // the strong search plays instead of Classic
+    int32_t multipv;          // best lines the strong search reports
 };
 
 // What ends a search of the standard dialect besides "stop" and "quit"; the first
@@ -48,6 +50,7 @@ struct SearchLimits {
     bool ponder = false;           // the clock limits wait for "ponderhit"
     bool infinite = false;
     int32_t own_ms = 0, increment_ms = 0, moves_to_go = 0; // the side to move's clock
+    bool clock = false; // the go line gave the side to move's time
     int32_t movetime_ms = 0;
     int32_t move_overhead_ms = 0;
 
@@ -61,12 +64,21 @@ struct SearchLimits {
 // Whether a root move may be searched under the limits' "searchmoves".
 bool allows_root_move(const SearchLimits &limits, const Move &move);
 
+// A score as the reports write it, from the side to move's view: centipawns, or
+// mate in so many moves (negative: the side to move is mated).
+struct ReportedScore {
+    bool mate = false;
+    int32_t value = 0;
+};
+
 // One completed iteration, as a search reports it.
 struct IterationReport {
     int32_t depth = 0;
     int32_t seldepth = 0; // the deepest ply reached, capture search included
-    int32_t score = 0;    // in engine units, from the side to move's view
-    int64_t nodes = 0;    // over all iterations so far
+    ReportedScore score;
+    int64_t nodes = 0;     // over all iterations so far
+    int32_t multipv = 0;   // the line's rank among the best lines; 0: not written
+    int32_t hashfull = -1; // per mille of the hash table in use; below 0: not written
     std::vector<Move> pv;
 };
 

@@ -40,11 +40,15 @@ std::string pv_text() {
 
 } // namespace
 
+ReportedScore reported_score(int32_t score) {
+    if (score >= MATE_SCORE - 100) return {true, (MATE_SCORE - score) / 2 + 1};
+    if (score <= -(MATE_SCORE - 100)) return {true, -((score + MATE_SCORE) / 2 + 1)};
+    return {false, score / 10};
+}
+
 std::string score_to_text(int32_t score) {
-    if (score >= MATE_SCORE - 100) return "mate " + std::to_string((MATE_SCORE - score) / 2 + 1);
-    if (score <= -(MATE_SCORE - 100))
-        return "mate -" + std::to_string((score + MATE_SCORE) / 2 + 1);
-    return "cp " + std::to_string(score / 10);
+    const ReportedScore reported = reported_score(score);
+    return (reported.mate ? "mate " : "cp ") + std::to_string(reported.value);
 }
 
 namespace {
@@ -166,8 +170,8 @@ SearchResult think_with_limits(const SearchLimits &limits) {
         }
         result.pv = root_pv();
         standard_search.nodes_done += static_cast<uint32_t>(node_count);
-        report_iteration(
-            {depth, pv_table.deepest_ply, best_score, standard_search.nodes_done, result.pv});
+        report_iteration({depth, pv_table.deepest_ply, reported_score(best_score),
+                          standard_search.nodes_done, 0, -1, result.pv});
         if (limits.mate > 0 && proves_mate_within(best_score, depth, limits.mate)) break;
     }
     return result;

@@ -16,6 +16,9 @@ std::string search_root(int32_t depth);
 // the best move's text (empty when no iteration completed).
 std::string think(int32_t depth_limit, int32_t time_budget_ms);
 
+// A score in engine units as the reports show it.
+ReportedScore reported_score(int32_t score);
+
 // "cp N" or "mate N" for a score in engine units.
 std::string score_to_text(int32_t score);
 

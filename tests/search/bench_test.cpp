@@ -14,3 +14,12 @@ TEST(Bench, NodeTotalIsTheEnginesSignature) {
         total += r.nodes;
     EXPECT_EQ(total, 11576746u);
 }
+
+// The same for the strong search's jobs, with a total of their own.
+TEST(Bench, StrongNodeTotalIsTheStrongSearchsSignature) {
+    reset_engine_state();
+    uint64_t total = 0;
+    for (const BenchResult &r : run_strong_bench_jobs())
+        total += r.nodes;
+    EXPECT_EQ(total, 295681u);
+}

@@ -1,0 +1,107 @@
+#include "protocol/strong_go.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "protocol/poll.h"
+#include "protocol/standard_search.h"
+#include "search/control.h"
+#include "search/strong_search.h"
+
+namespace {
+
+// The table is made when the standard dialect starts (its Hash option's default),
+// so the engine's own dialect never holds one.
+struct StrongSession {
+    std::unique_ptr<StrongEngine> engine;
+    GameHistory history;
+};
+
+StrongSession session;
+
+StrongEngine &engine() {
+    if (!session.engine) session.engine = std::make_unique<StrongEngine>();
+    return *session.engine;
+}
+
+class DialectReporter : public StrongReporter {
+  public:
+    void iteration_done(const StrongIteration &it) override {
+        IterationReport report;
+        report.depth = it.depth;
+        report.seldepth = it.seldepth;
+        report.score = {it.score.mate, it.score.value};
+        report.nodes = static_cast<int64_t>(it.nodes);
+        report.multipv = it.multipv;
+        report.hashfull = it.hashfull;
+        report.pv = it.pv;
+        report_iteration(report);
+    }
+    void root_move_started(const StrongRootMove &root) override {
+        write_root_move(root.move, root.number, static_cast<int64_t>(root.nodes));
+    }
+};
+
+// The dialect's poll reads the input (stop, quit, isready, ponderhit) and keeps its
+// own deadline; the strong search keeps its time plan besides.
+class DialectPoll : public StrongPoll {
+  public:
+    PollAnswer poll() override {
+        poll_stop();
+        if (stop_flag) return PollAnswer::STOP;
+        return standard_search.pondering ? PollAnswer::PONDERING : PollAnswer::GO_ON;
+    }
+};
+
+StrongLimits strong_limits(const SearchLimits &limits) {
+    StrongLimits strong;
+    // A mate search goes as deep as it needs: the mate ends it.
+    const bool depth_from_mate =
+        limits.mate > 0 && limits.depth == std::min<int64_t>(2 * int64_t{limits.mate}, 127);
+    strong.depth = depth_from_mate ? 0 : limits.depth;
+    strong.nodes = limits.nodes;
+    strong.mate = limits.mate;
+    strong.only = limits.searchmoves;
+    strong.multipv = standard_search.options.multipv;
+    strong.infinite = limits.infinite;
+    if (limits.clock) {
+        strong.time_left_ms = limits.own_ms;
+        strong.increment_ms = limits.increment_ms;
+        strong.moves_to_go = limits.moves_to_go;
+    }
+    strong.move_overhead_ms = limits.move_overhead_ms;
+    if (limits.timed && (!limits.clock || limits.movetime_ms > 0))
+        strong.movetime_ms = limits.movetime_ms;
+    return strong;
+}
+
+} // namespace
+
+GameHistory &game_history() {
+    return session.history;
+}
+
+std::string resize_strong_hash(int32_t megabytes) {
+    std::string error;
+    if (!engine().hash.resize(static_cast<size_t>(megabytes), error)) return error;
+    return "";
+}
+
+void clear_strong_hash() {
+    engine().hash.clear();
+}
+
+void strong_new_game() {
+    engine().new_game();
+}
+
+SearchResult strong_entry(const SearchLimits &limits) {
+    DialectReporter reporter;
+    DialectPoll poll;
+    const StrongResult found =
+        strong_search(engine(), position, session.history, strong_limits(limits), reporter, poll);
+    SearchResult result;
+    if (found.has_best) result.pv.push_back(found.best);
+    if (found.has_best && found.has_ponder) result.pv.push_back(found.ponder);
+    return result;
+}

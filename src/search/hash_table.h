@@ -1,0 +1,64 @@
+#pragma once
+
+// The strong search's transposition table: what an earlier search learned about
+// a position, found again by its key.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Whether a stored score is exact or only a bound on the true score.
+enum class Bound : uint8_t { NONE = 0, UPPER = 1, LOWER = 2, EXACT = 3 };
+
+struct HashEntry {
+    uint64_t key = 0;
+    int16_t score = 0;
+    int16_t static_eval = 0;
+    uint16_t move = 0; // see encode_move in strong_search.h; 0: none
+    uint8_t depth = 0;
+    uint8_t bound_and_age = 0; // the bound in bits 0-1, the search's age above
+    Bound bound() const { return static_cast<Bound>(bound_and_age & 3); }
+};
+
+// Scores at least this far from zero are mates, counted in plies from the node.
+constexpr int32_t MATE_VALUE = 32000;
+constexpr int32_t MATE_BOUND = MATE_VALUE - 1000;
+
+// A mate score is stored as the distance from the node, not from the root, so
+// that it stays true wherever in the tree the position is met again.
+int32_t score_to_hash(int32_t score, int32_t ply);
+int32_t score_from_hash(int32_t score, int32_t ply);
+
+class HashTable {
+  public:
+    explicit HashTable(size_t megabytes = 16);
+
+    // Gives the table a new size, emptied. When the memory cannot be had, keeps
+    // the old table and its contents, says why in error, and returns false.
+    bool resize(size_t megabytes, std::string &error);
+    size_t megabytes() const { return megabytes_; }
+    void clear();
+    // A new search: entries of older searches give way first.
+    void new_search() { age_ = static_cast<uint8_t>((age_ + 1) & 63); }
+
+    // The entry for the key, or nullptr.
+    const HashEntry *probe(uint64_t key) const;
+    void store(uint64_t key, int32_t score, int32_t static_eval, uint16_t move, int32_t depth,
+               Bound bound);
+    // Per mille of a sample of entries written by the current search.
+    int32_t hashfull() const;
+    // Asks the processor to start fetching the key's bucket.
+    void prefetch(uint64_t key) const;
+
+  private:
+    static constexpr size_t BUCKET = 4;
+    struct Bucket {
+        HashEntry entry[BUCKET];
+    };
+    size_t index(uint64_t key) const;
+
+    std::vector<Bucket> buckets_;
+    size_t megabytes_ = 0;
+    uint8_t age_ = 0;
+};

@@ -1,0 +1,737 @@
+#include "search/strong_search.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "board/make_move.h"
+#include "eval/strong_eval.h"
+#include "movegen/move_list.h"
+#include "platform/platform.h"
+#include "search/exchange.h"
+#include "search/strong_time.h"
+
+namespace {
+
+constexpr int32_t INFINITE_SCORE = MATE_VALUE + 1;
+constexpr uint32_t POLL_INTERVAL = 1024;
+constexpr int32_t MOST_MOVES = 256;
+
+PieceCode other(PieceCode side) {
+    return side == WHITE ? BLACK : WHITE;
+}
+
+bool same_move(const Move &a, const Move &b) {
+    return a.from_file == b.from_file && a.from_rank == b.from_rank && a.to_file == b.to_file &&
+           a.to_rank == b.to_rank && (a.is_promotion != 0) == (b.is_promotion != 0) &&
+           (!a.is_promotion || type_of(a.promotion) == type_of(b.promotion));
+}
+
+bool is_quiet(const Move &move) {
+    return !move.captured && !move.is_promotion;
+}
+
+int32_t from_square(const Move &m) {
+    return square_of(m.from_file, m.from_rank);
+}
+int32_t to_square(const Move &m) {
+    return square_of(m.to_file, m.to_rank);
+}
+
+StrongScore user_score(int32_t score) {
+    if (score >= MATE_BOUND) return {true, (MATE_VALUE - score + 1) / 2};
+    if (score <= -MATE_BOUND) return {true, -(MATE_VALUE + score) / 2};
+    return {false, score};
+}
+
+// Whether the board is one the search can describe: one king of each colour,
+// White or Black to move, no odd pieces, and the side not to move not in check.
+bool sound_board(const Position &pos) {
+    const BoardBits &bits = pos.board.bits;
+    if (pos.side_to_move != WHITE && pos.side_to_move != BLACK) return false;
+    if (bits.odd_pieces != 0) return false;
+    for (int32_t side = 0; side < 2; ++side)
+        if (popcount(bits.type[KING] & bits.colour[side]) != 1) return false;
+    const int32_t them = 1 - side_index(pos.side_to_move);
+    const int32_t king = lowest_square(bits.type[KING] & bits.colour[them]);
+    return !square_attacked(bits, king, them, bits.occupied);
+}
+
+// Reductions for late quiet moves, by depth and move number.
+struct ReductionTable {
+    int8_t r[64][64];
+};
+
+ReductionTable make_reductions() {
+    ReductionTable t{};
+    for (int32_t d = 1; d < 64; ++d)
+        for (int32_t n = 1; n < 64; ++n)
+            t.r[d][n] = static_cast<int8_t>(0.75 + std::log(d) * std::log(n) / 2.25);
+    return t;
+}
+
+const ReductionTable reductions = make_reductions();
+
+struct ScoredMove {
+    int32_t score;
+    int32_t index;
+};
+
+class Searcher {
+  public:
+    Searcher(StrongEngine &engine, Position &pos, const GameHistory &history,
+             const StrongLimits &limits, StrongReporter &reporter, StrongPoll &poll)
+        : engine_(engine), table_(engine.hash), pos_(pos), limits_(limits), reporter_(reporter),
+          poll_(poll) {
+        keys_ = history.keys;
+        root_index_ = static_cast<int32_t>(keys_.size());
+        keys_.resize(keys_.size() + STRONG_MAX_PLY + 1);
+        root_fifty_ = history.fifty_count;
+    }
+
+    StrongResult run();
+
+  private:
+    int32_t search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply, bool null_allowed);
+    int32_t quiescence(int32_t alpha, int32_t beta, int32_t ply);
+    int32_t search_root(int32_t alpha, int32_t beta, int32_t depth, int32_t line);
+    bool is_repetition(int32_t ply) const;
+    // The static score drawn toward zero as the fifty-move count grows, so that a
+    // side ahead makes progress before the rule takes the win away.
+    int32_t toward_fifty(int32_t eval, int32_t ply) const {
+        return eval * (200 - std::min(fifty_[ply], 100)) / 200;
+    }
+    void count_node();
+    void check_limits();
+    int64_t elapsed() const { return static_cast<int32_t>(clock_ms() - start_ms_); }
+    void order(const MoveList &moves, ScoredMove *scored, uint16_t hash_move, int32_t ply);
+    void remember_quiet(const Move &best, const ScoredMove *tried, int32_t count,
+                        const MoveList &moves, int32_t depth, int32_t ply);
+    void update_pv(int32_t ply, const Move &move);
+    void report_line(int32_t depth, int32_t line);
+    void play(const Move &move, int32_t ply);
+    void take_back(const Move &move);
+
+    StrongEngine &engine_;
+    HashTable &table_;
+    Position &pos_;
+    const StrongLimits &limits_;
+    StrongReporter &reporter_;
+    StrongPoll &poll_;
+
+    std::vector<uint64_t> keys_; // the game's keys, then one per ply of the path
+    int32_t root_index_ = 0;
+    int32_t root_fifty_ = 0;
+    int32_t fifty_[STRONG_MAX_PLY + 2] = {};
+    int32_t eval_stack_[STRONG_MAX_PLY + 2] = {};
+
+    uint16_t killers_[STRONG_MAX_PLY + 2][2] = {};
+    uint16_t path_move_[STRONG_MAX_PLY + 2] = {}; // the move played at each ply; 0: passed
+    Move pv_[STRONG_MAX_PLY + 2][STRONG_MAX_PLY + 2];
+    int32_t pv_length_[STRONG_MAX_PLY + 2] = {};
+
+    // Root moves with their last scores and lines, best first.
+    struct RootMove {
+        Move move;
+        int32_t score = -INFINITE_SCORE;
+        int32_t previous = -INFINITE_SCORE;
+        std::vector<Move> pv;
+    };
+    std::vector<RootMove> root_;
+
+    uint64_t nodes_ = 0;
+    uint64_t next_poll_ = 0;
+    int32_t seldepth_ = 0;
+    bool stop_ = false;
+    bool pondering_ = false;
+    uint32_t start_ms_ = 0;
+    TimePlan plan_;
+};
+
+void Searcher::check_limits() {
+    const PollAnswer answer = poll_.poll();
+    if (answer == PollAnswer::STOP) {
+        stop_ = true;
+        return;
+    }
+    if (pondering_ && answer == PollAnswer::GO_ON) {
+        // The opponent played the expected move: the clock starts now.
+        pondering_ = false;
+        start_ms_ = clock_ms();
+    }
+    if (!pondering_ && !limits_.infinite && plan_.timed && elapsed() >= plan_.hard_ms) stop_ = true;
+}
+
+void Searcher::count_node() {
+    ++nodes_;
+    if (limits_.nodes > 0 && nodes_ >= static_cast<uint64_t>(limits_.nodes)) stop_ = true;
+    if (nodes_ >= next_poll_) {
+        next_poll_ = nodes_ + POLL_INTERVAL;
+        check_limits();
+    }
+}
+
+bool Searcher::is_repetition(int32_t ply) const {
+    const int32_t here = root_index_ + ply;
+    const int32_t reach = std::min(fifty_[ply], here);
+    for (int32_t back = 4; back <= reach; back += 2)
+        if (keys_[here - back] == keys_[here]) return true;
+    return false;
+}
+
+void Searcher::play(const Move &move, int32_t ply) {
+    const uint64_t key = key_after_move(pos_, keys_[root_index_ + ply], move);
+    table_.prefetch(key);
+    const Piece *mover = pos_.board.squares[move.from_file][move.from_rank];
+    const bool resets = move.captured || type_of(mover->code) == PAWN;
+    fifty_[ply + 1] = resets ? 0 : fifty_[ply] + 1;
+    keys_[root_index_ + ply + 1] = key;
+    path_move_[ply] = encode_move(move);
+    make_move(pos_, move);
+}
+
+void Searcher::take_back(const Move &move) {
+    unmake_move(pos_, move);
+}
+
+void Searcher::update_pv(int32_t ply, const Move &move) {
+    pv_[ply][ply] = move;
+    for (int32_t j = ply + 1; j < pv_length_[ply + 1]; ++j)
+        pv_[ply][j] = pv_[ply + 1][j];
+    pv_length_[ply] = std::max(pv_length_[ply + 1], ply + 1);
+}
+
+void Searcher::order(const MoveList &moves, ScoredMove *scored, uint16_t hash_move, int32_t ply) {
+    const int32_t side = side_index(pos_.side_to_move);
+    const uint16_t previous = ply > 0 ? path_move_[ply - 1] : 0;
+    const uint16_t counter =
+        previous ? engine_.counter_moves[previous & 63][(previous >> 6) & 63] : 0;
+    for (int32_t i = 0; i < moves.size() && i < MOST_MOVES; ++i) {
+        const Move &m = moves[i];
+        const uint16_t code = encode_move(m);
+        int32_t score;
+        if (code == hash_move) {
+            score = 1 << 30;
+        } else if (m.captured) {
+            const Piece *mover = pos_.board.squares[m.from_file][m.from_rank];
+            const int32_t victim = strong_piece_value[type_of(m.captured->code)];
+            const int32_t attacker = type_of(mover->code);
+            score = victim * 16 - attacker;
+            // Captures that lose material wait behind the quiet moves.
+            if (victim < strong_piece_value[attacker] && static_exchange(pos_, m) < 0)
+                score += -(1 << 28);
+            else
+                score += 1 << 28;
+        } else if (m.is_promotion) {
+            score = type_of(m.promotion) == QUEEN ? (1 << 28) + 900 : -(1 << 29);
+        } else if (code == killers_[ply][0]) {
+            score = (1 << 27) + 2;
+        } else if (code == killers_[ply][1]) {
+            score = (1 << 27) + 1;
+        } else if (code == counter) {
+            score = 1 << 27;
+        } else {
+            score = engine_.history[side][from_square(m)][to_square(m)];
+        }
+        scored[i] = {score, i};
+    }
+}
+
+// Takes the best of the moves not yet tried to position n.
+const Move &pick(const MoveList &moves, ScoredMove *scored, int32_t n, int32_t count) {
+    int32_t best = n;
+    for (int32_t i = n + 1; i < count; ++i)
+        if (scored[i].score > scored[best].score) best = i;
+    std::swap(scored[n], scored[best]);
+    return moves[scored[n].index];
+}
+
+void Searcher::remember_quiet(const Move &best, const ScoredMove *tried, int32_t count,
+                              const MoveList &moves, int32_t depth, int32_t ply) {
+    const uint16_t code = encode_move(best);
+    if (killers_[ply][0] != code) {
+        killers_[ply][1] = killers_[ply][0];
+        killers_[ply][0] = code;
+    }
+    if (const uint16_t previous = ply > 0 ? path_move_[ply - 1] : 0)
+        engine_.counter_moves[previous & 63][(previous >> 6) & 63] = code;
+    const int32_t side = side_index(pos_.side_to_move);
+    const int32_t bonus = std::min(depth * depth, 400);
+    auto adjust = [&](const Move &m, int32_t delta) {
+        int32_t &h = engine_.history[side][from_square(m)][to_square(m)];
+        h += delta - h * std::abs(delta) / 16384;
+    };
+    adjust(best, bonus);
+    // The quiet moves tried before it failed to do what it did.
+    for (int32_t i = 0; i < count; ++i) {
+        const Move &m = moves[tried[i].index];
+        if (is_quiet(m) && encode_move(m) != code) adjust(m, -bonus);
+    }
+}
+
+int32_t Searcher::quiescence(int32_t alpha, int32_t beta, int32_t ply) {
+    count_node();
+    if (stop_) return 0;
+    pv_length_[ply] = ply;
+    seldepth_ = std::max(seldepth_, ply);
+    if (insufficient_material(pos_.board.bits)) return 0;
+    if (ply >= STRONG_MAX_PLY) return strong_evaluate(pos_);
+
+    const uint64_t key = keys_[root_index_ + ply];
+    const HashEntry *entry = table_.probe(key);
+    if (entry) {
+        const int32_t score = score_from_hash(entry->score, ply);
+        const Bound bound = entry->bound();
+        if (bound == Bound::EXACT || (bound == Bound::LOWER && score >= beta) ||
+            (bound == Bound::UPPER && score <= alpha))
+            return score;
+    }
+
+    PositionBits pb;
+    analyse_position(pos_, pb, false);
+    const bool checked = side_in_check(pos_, pb);
+    int32_t best = -INFINITE_SCORE;
+    int32_t stand = 0, raw_eval = 0;
+    if (!checked) {
+        raw_eval = entry ? entry->static_eval : strong_evaluate(pos_);
+        stand = toward_fifty(raw_eval, ply);
+        if (stand >= beta) return stand;
+        alpha = std::max(alpha, stand);
+        best = stand;
+    }
+    const MoveList moves =
+        checked ? generate_legal_moves(pos_, pb, nullptr) : generate_captures(pos_, pb);
+    if (checked && moves.empty()) return -MATE_VALUE + ply;
+
+    ScoredMove scored[MOST_MOVES];
+    const int32_t count = std::min(moves.size(), MOST_MOVES);
+    order(moves, scored, entry ? entry->move : 0, ply);
+    Move best_move{};
+    bool has_best = false;
+    for (int32_t n = 0; n < count; ++n) {
+        const Move &move = pick(moves, scored, n, count);
+        if (!checked && move.captured) {
+            // Captures that cannot lift the score to alpha, or that lose material.
+            if (stand + strong_piece_value[type_of(move.captured->code)] + 200 <= alpha &&
+                !move.is_promotion)
+                continue;
+            // Only a capture of a cheaper piece can lose material.
+            const Piece *mover = pos_.board.squares[move.from_file][move.from_rank];
+            if (strong_piece_value[type_of(move.captured->code)] <
+                    strong_piece_value[type_of(mover->code)] &&
+                static_exchange(pos_, move) < 0)
+                continue;
+        }
+        play(move, ply);
+        const int32_t score = -quiescence(-beta, -alpha, ply + 1);
+        take_back(move);
+        if (stop_) return 0;
+        if (score > best) {
+            best = score;
+            if (score > alpha) {
+                alpha = score;
+                best_move = move;
+                has_best = true;
+                if (score >= beta) break;
+            }
+        }
+    }
+    const Bound bound = best >= beta ? Bound::LOWER : Bound::UPPER;
+    table_.store(key, score_to_hash(best, ply), raw_eval, has_best ? encode_move(best_move) : 0, 0,
+                 bound);
+    return best;
+}
+
+int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply,
+                         bool null_allowed) {
+    if (depth <= 0) return quiescence(alpha, beta, ply);
+    count_node();
+    if (stop_) return 0;
+    pv_length_[ply] = ply;
+    const bool pv_node = beta - alpha > 1;
+
+    if (insufficient_material(pos_.board.bits) || is_repetition(ply)) return 0;
+    if (ply >= STRONG_MAX_PLY) return strong_evaluate(pos_);
+    // No line from here can end sooner than a mate right now.
+    alpha = std::max(alpha, -MATE_VALUE + ply);
+    beta = std::min(beta, MATE_VALUE - ply - 1);
+    if (alpha >= beta) return alpha;
+
+    const uint64_t key = keys_[root_index_ + ply];
+    const HashEntry *entry = table_.probe(key);
+    const uint16_t hash_move = entry ? entry->move : 0;
+    if (entry && !pv_node && entry->depth >= depth && fifty_[ply] < 90) {
+        const int32_t score = score_from_hash(entry->score, ply);
+        const Bound bound = entry->bound();
+        if (bound == Bound::EXACT || (bound == Bound::LOWER && score >= beta) ||
+            (bound == Bound::UPPER && score <= alpha))
+            return score;
+    }
+
+    PositionBits pb;
+    analyse_position(pos_, pb, false);
+    const bool checked = side_in_check(pos_, pb);
+    const int32_t side = side_index(pos_.side_to_move);
+    int32_t static_eval = 0, raw_eval = 0;
+    if (!checked) {
+        raw_eval = entry ? entry->static_eval : strong_evaluate(pos_);
+        static_eval = toward_fifty(raw_eval, ply);
+    }
+    eval_stack_[ply] = checked ? -INFINITE_SCORE : static_eval;
+    const bool improving = !checked && ply >= 2 && static_eval > eval_stack_[ply - 2];
+
+    if (!pv_node && !checked) {
+        // Far enough above beta that a shallow search would not bring it down.
+        if (depth <= 8 && static_eval - 80 * depth + (improving ? 40 : 0) >= beta &&
+            std::abs(beta) < MATE_BOUND)
+            return static_eval;
+        // Far below alpha near the horizon: only captures could help.
+        if (depth <= 2 && static_eval + 250 * depth <= alpha) {
+            const int32_t score = quiescence(alpha, beta, ply);
+            if (score <= alpha) return score;
+        }
+        // Passing the move still holds beta: a real move would too, unless the side
+        // has only pawns left, where zugzwang is common.
+        if (null_allowed && depth >= 3 && static_eval >= beta &&
+            has_pieces(pos_.board.bits, side) && std::abs(beta) < MATE_BOUND) {
+            const int32_t reduction = 3 + depth / 4 + std::min((static_eval - beta) / 200, 3);
+            const int32_t ep_file = pos_.ep_file, ep_rank = pos_.ep_rank;
+            keys_[root_index_ + ply + 1] = key_after_null(pos_, key);
+            fifty_[ply + 1] = fifty_[ply] + 1;
+            path_move_[ply] = 0;
+            pos_.ep_file = pos_.ep_rank = -1;
+            pos_.side_to_move = other(pos_.side_to_move);
+            const int32_t score = -search(-beta, -beta + 1, depth - 1 - reduction, ply + 1, false);
+            pos_.side_to_move = other(pos_.side_to_move);
+            pos_.ep_file = ep_file;
+            pos_.ep_rank = ep_rank;
+            if (stop_) return 0;
+            if (score >= beta) return score >= MATE_BOUND ? beta : score;
+        }
+    }
+    // Without a move from the table, a shallower search here is cheaper than a
+    // poorly ordered full one.
+    if (!hash_move && depth >= 4 && !checked) --depth;
+
+    const MoveList moves = generate_legal_moves(pos_, pb, nullptr);
+    if (moves.empty()) return checked ? -MATE_VALUE + ply : 0;
+    if (fifty_[ply] >= 100) return 0;
+
+    ScoredMove scored[MOST_MOVES];
+    const int32_t count = std::min(moves.size(), MOST_MOVES);
+    order(moves, scored, hash_move, ply);
+
+    const int32_t original_alpha = alpha;
+    int32_t best = -INFINITE_SCORE;
+    Move best_move{};
+    bool has_best = false;
+    int32_t searched = 0;
+    const int32_t them = 1 - side;
+    for (int32_t n = 0; n < count; ++n) {
+        const Move &move = pick(moves, scored, n, count);
+        const bool quiet = is_quiet(move);
+        if (ply > 0 && best > -MATE_BOUND && !checked) {
+            // Late quiet moves at shallow depth, and quiet moves that cannot
+            // bring the score near alpha.
+            if (quiet && !pv_node && depth <= 6 &&
+                searched >= 3 + depth * depth / (improving ? 1 : 2))
+                continue;
+            if (quiet && depth <= 6 && static_eval + 100 + 100 * depth <= alpha) continue;
+            if (!quiet && move.captured && depth <= 4 && static_exchange(pos_, move) < -100 * depth)
+                continue;
+        }
+        play(move, ply);
+        const BoardBits &after = pos_.board.bits;
+        const int32_t their_king = lowest_square(after.type[KING] & after.colour[them]);
+        const bool gives_check = square_attacked(after, their_king, them, after.occupied);
+        const int32_t new_depth = depth - 1 + (gives_check ? 1 : 0);
+        int32_t score;
+        if (searched == 0) {
+            score = -search(-beta, -alpha, new_depth, ply + 1, true);
+        } else {
+            int32_t reduction = 0;
+            if (depth >= 3 && searched >= 2 && quiet && !checked && !gives_check) {
+                reduction = reductions.r[std::min(depth, 63)][std::min(searched, 63)];
+                if (pv_node) --reduction;
+                if (!improving) ++reduction;
+                const uint16_t code = encode_move(move);
+                if (code == killers_[ply][0] || code == killers_[ply][1]) --reduction;
+                reduction -= engine_.history[side][from_square(move)][to_square(move)] / 6000;
+                reduction = std::clamp(reduction, 0, new_depth - 1);
+            }
+            score = -search(-alpha - 1, -alpha, new_depth - reduction, ply + 1, true);
+            if (score > alpha && reduction > 0)
+                score = -search(-alpha - 1, -alpha, new_depth, ply + 1, true);
+            if (score > alpha && score < beta)
+                score = -search(-beta, -alpha, new_depth, ply + 1, true);
+        }
+        take_back(move);
+        if (stop_) return 0;
+        ++searched;
+        if (score > best) {
+            best = score;
+            if (score > alpha) {
+                alpha = score;
+                best_move = move;
+                has_best = true;
+                update_pv(ply, move);
+                if (score >= beta) {
+                    if (quiet) remember_quiet(move, scored, n, moves, depth, ply);
+                    break;
+                }
+            }
+        }
+    }
+    // Every move was pruned: the position is no better than alpha.
+    if (searched == 0) return alpha;
+    const Bound bound = best >= beta            ? Bound::LOWER
+                        : best > original_alpha ? Bound::EXACT
+                                                : Bound::UPPER;
+    table_.store(key, score_to_hash(best, ply), raw_eval, has_best ? encode_move(best_move) : 0,
+                 depth, bound);
+    return best;
+}
+
+int32_t Searcher::search_root(int32_t alpha, int32_t beta, int32_t depth, int32_t line) {
+    int32_t best = -INFINITE_SCORE;
+    pv_length_[0] = 0;
+    for (size_t i = static_cast<size_t>(line); i < root_.size(); ++i) {
+        RootMove &root = root_[i];
+        const Move &move = root.move;
+        if (line == 0) reporter_.root_move_started({depth, move, static_cast<int32_t>(i) + 1, nodes_});
+        play(move, 0);
+        const BoardBits &after = pos_.board.bits;
+        const int32_t them = side_index(pos_.side_to_move);
+        const int32_t their_king = lowest_square(after.type[KING] & after.colour[them]);
+        const bool gives_check = square_attacked(after, their_king, them, after.occupied);
+        const int32_t new_depth = depth - 1 + (gives_check ? 1 : 0);
+        int32_t score;
+        if (i == static_cast<size_t>(line)) {
+            score = -search(-beta, -alpha, new_depth, 1, true);
+        } else {
+            const int32_t reduction =
+                depth >= 3 && i >= static_cast<size_t>(line) + 3 && is_quiet(move) && !gives_check
+                    ? 1
+                    : 0;
+            score = -search(-alpha - 1, -alpha, new_depth - reduction, 1, true);
+            if (score > alpha && reduction > 0)
+                score = -search(-alpha - 1, -alpha, new_depth, 1, true);
+            if (score > alpha && score < beta) score = -search(-beta, -alpha, new_depth, 1, true);
+        }
+        take_back(move);
+        if (stop_) break;
+        if (score > best) best = score;
+        if (score > alpha) {
+            root.score = score;
+            update_pv(0, move);
+            root.pv.assign(pv_[0], pv_[0] + pv_length_[0]);
+            // The new best line moves to the front of the lines still open.
+            std::rotate(root_.begin() + line, root_.begin() + static_cast<long>(i),
+                        root_.begin() + static_cast<long>(i) + 1);
+            alpha = score;
+            if (score >= beta) break;
+        } else {
+            root.score = -INFINITE_SCORE;
+        }
+    }
+    return best;
+}
+
+void Searcher::report_line(int32_t depth, int32_t line) {
+    StrongIteration it;
+    it.depth = depth;
+    it.seldepth = std::max(seldepth_, depth);
+    it.multipv = line + 1;
+    it.score = user_score(root_[line].score);
+    it.nodes = nodes_;
+    it.time_ms = elapsed();
+    it.nps = it.time_ms > 0 ? nodes_ * 1000 / static_cast<uint64_t>(it.time_ms) : 0;
+    it.hashfull = table_.hashfull();
+    it.pv = root_[line].pv;
+    reporter_.iteration_done(it);
+}
+
+StrongResult Searcher::run() {
+    start_ms_ = clock_ms();
+    plan_ = plan_strong_time(limits_);
+    keys_[root_index_] = position_key(pos_);
+    fifty_[0] = root_fifty_;
+    table_.new_search();
+    StrongResult result;
+
+    PositionBits pb;
+    analyse_position(pos_, pb, false);
+    const MoveList legal = generate_legal_moves(pos_, pb, nullptr);
+    for (const Move &move : legal) {
+        bool wanted = limits_.only.empty();
+        for (const Move &only : limits_.only)
+            wanted = wanted || same_move(only, move);
+        if (wanted) root_.push_back({move, -INFINITE_SCORE, -INFINITE_SCORE, {move}});
+    }
+    if (root_.empty())
+        for (const Move &move : legal)
+            root_.push_back({move, -INFINITE_SCORE, -INFINITE_SCORE, {move}});
+    if (root_.empty()) {
+        StrongIteration it;
+        it.score = {side_in_check(pos_, pb), 0};
+        reporter_.iteration_done(it);
+        reporter_.search_finished({});
+        result.score = it.score;
+        return result;
+    }
+    pondering_ = poll_.poll() == PollAnswer::PONDERING;
+    next_poll_ = POLL_INTERVAL;
+
+    // Earlier scores order the root moves: captures and the table's move first.
+    {
+        ScoredMove scored[MOST_MOVES];
+        const HashEntry *entry = table_.probe(keys_[root_index_]);
+        const int32_t count = std::min(legal.size(), MOST_MOVES);
+        order(legal, scored, entry ? entry->move : 0, 0);
+        std::stable_sort(root_.begin(), root_.end(), [&](const RootMove &a, const RootMove &b) {
+            int32_t sa = 0, sb = 0;
+            for (int32_t i = 0; i < count; ++i) {
+                if (same_move(legal[scored[i].index], a.move)) sa = scored[i].score;
+                if (same_move(legal[scored[i].index], b.move)) sb = scored[i].score;
+            }
+            return sa > sb;
+        });
+    }
+
+    const int32_t lines = std::clamp(limits_.multipv, 1, static_cast<int32_t>(root_.size()));
+    int32_t depth_limit = STRONG_MAX_PLY - 1;
+    if (limits_.depth > 0) depth_limit = std::min(depth_limit, limits_.depth);
+    if (limits_.mate > 0 && limits_.depth <= 0)
+        depth_limit = std::min<int64_t>(depth_limit, 4 * int64_t{limits_.mate} + 2);
+
+    Move best = root_[0].move;
+    Move ponder{};
+    bool has_ponder = false;
+    int32_t best_score = 0, completed = 0, stable = 0, previous_score = 0;
+    for (int32_t depth = 1; depth <= depth_limit && !stop_; ++depth) {
+        for (RootMove &r : root_)
+            r.previous = r.score;
+        seldepth_ = 0;
+        for (int32_t line = 0; line < lines && !stop_; ++line) {
+            // Aspiration: a narrow window around the last score, widened on failure.
+            const int32_t last = root_[line].previous;
+            int32_t delta = 25;
+            int32_t alpha = -INFINITE_SCORE, beta = INFINITE_SCORE;
+            if (depth >= 5 && std::abs(last) < MATE_BOUND) {
+                alpha = std::max(last - delta, -INFINITE_SCORE);
+                beta = std::min(last + delta, INFINITE_SCORE);
+            }
+            while (true) {
+                const int32_t score = search_root(alpha, beta, depth, line);
+                if (stop_) break;
+                if (score <= alpha) {
+                    beta = (alpha + beta) / 2;
+                    alpha = std::max(score - delta, -INFINITE_SCORE);
+                } else if (score >= beta) {
+                    beta = std::min(score + delta, INFINITE_SCORE);
+                } else {
+                    break;
+                }
+                delta += delta;
+            }
+            if (stop_) break;
+            // Lines below this one are sorted among themselves by their scores.
+            std::stable_sort(
+                root_.begin() + line + 1, root_.end(),
+                [](const RootMove &a, const RootMove &b) { return a.score > b.score; });
+        }
+        if (!stop_) {
+            // A later line can come out higher than an earlier one whose window
+            // was narrower: the lines are reported in the order of their scores.
+            std::stable_sort(
+                root_.begin(), root_.begin() + lines,
+                [](const RootMove &a, const RootMove &b) { return a.score > b.score; });
+            for (int32_t line = 0; line < lines; ++line)
+                report_line(depth, line);
+        }
+        // An iteration cut short counts only for a new best move it proved better,
+        // or when no iteration has ended.
+        if (stop_ && completed > 0 &&
+            (same_move(root_[0].move, best) || root_[0].score < best_score))
+            break;
+        const bool changed = !same_move(root_[0].move, best);
+        best = root_[0].move;
+        best_score = root_[0].score;
+        has_ponder = root_[0].pv.size() > 1;
+        if (has_ponder) ponder = root_[0].pv[1];
+        if (stop_) break;
+        completed = depth;
+        stable = changed ? 0 : stable + 1;
+        if (limits_.mate > 0 && best_score >= MATE_VALUE - (2 * limits_.mate - 1)) break;
+        if (!pondering_ && !limits_.infinite && plan_.timed && limits_.movetime_ms < 0) {
+            const double target = static_cast<double>(plan_.soft_ms) *
+                                  soft_scale(stable, previous_score - best_score);
+            if (static_cast<double>(elapsed()) >= target * 0.75) break;
+        }
+        previous_score = best_score;
+    }
+
+    // Without a line of two moves, the table may know the reply.
+    if (!has_ponder) {
+        play(best, 0);
+        if (const HashEntry *entry = table_.probe(keys_[root_index_ + 1])) {
+            PositionBits after;
+            analyse_position(pos_, after, false);
+            for (const Move &reply : generate_legal_moves(pos_, after, nullptr))
+                if (encode_move(reply) == entry->move) {
+                    ponder = reply;
+                    has_ponder = true;
+                }
+        }
+        take_back(best);
+    }
+    result.has_best = true;
+    result.best = best;
+    result.has_ponder = has_ponder;
+    result.ponder = ponder;
+    result.score = user_score(best_score);
+    result.depth = completed;
+    result.nodes = nodes_;
+    reporter_.search_finished({true, best, has_ponder, ponder});
+    return result;
+}
+
+// A board the search cannot describe: the first legal move, searched no further.
+StrongResult plain_result(Position &pos, StrongReporter &reporter) {
+    StrongResult result;
+    const MoveList legal = generate_legal_moves(pos, nullptr);
+    StrongIteration it;
+    if (!legal.empty()) {
+        result.has_best = true;
+        result.best = legal.front();
+        it.depth = 1;
+        it.pv = {legal.front()};
+    }
+    reporter.iteration_done(it);
+    reporter.search_finished({result.has_best, result.best, false, Move{}});
+    return result;
+}
+
+} // namespace
+
+uint16_t encode_move(const Move &move) {
+    const int32_t promotion = move.is_promotion ? type_of(move.promotion) : 0;
+    return static_cast<uint16_t>(from_square(move) | (to_square(move) << 6) | (promotion << 12));
+}
+
+void StrongEngine::new_game() {
+    hash.clear();
+    for (auto &side : history)
+        for (auto &from : side)
+            for (int32_t &h : from)
+                h = 0;
+    for (auto &from : counter_moves)
+        for (uint16_t &move : from)
+            move = 0;
+}
+
+StrongResult strong_search(StrongEngine &engine, Position &pos, const GameHistory &history,
+                           const StrongLimits &limits, StrongReporter &reporter, StrongPoll &poll) {
+    if (!sound_board(pos)) return plain_result(pos, reporter);
+    Searcher searcher(engine, pos, history, limits, reporter, poll);
+    return searcher.run();
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+// The strong search: principal-variation search with a transposition table,
+// pruning and reductions, draws by repetition, the fifty-move rule and
+// insufficient material, several best lines at once, and a time manager.
+// It reports plain records and polls through the interfaces below; it writes
+// nothing itself.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "board/move.h"
+#include "board/zobrist.h"
+#include "search/hash_table.h"
+
+constexpr int32_t STRONG_MAX_PLY = 128;
+
+// A score as a user reads it: centipawns, or mate in so many moves (negative:
+// the side to move is mated).
+struct StrongScore {
+    bool mate = false;
+    int32_t value = 0;
+};
+
+// One finished line of an iteration.
+struct StrongIteration {
+    int32_t depth = 0;
+    int32_t seldepth = 0;
+    int32_t multipv = 1; // 1 for the best line
+    StrongScore score;
+    uint64_t nodes = 0; // since the search began
+    int64_t time_ms = 0;
+    uint64_t nps = 0;
+    int32_t hashfull = 0; // per mille
+    std::vector<Move> pv;
+};
+
+struct StrongRootMove {
+    int32_t depth = 0;
+    Move move{};
+    int32_t number = 0; // 1 for the first root move searched
+    uint64_t nodes = 0; // since the search began
+};
+
+struct StrongFinished {
+    bool has_best = false; // false: no legal move
+    Move best{};
+    bool has_ponder = false;
+    Move ponder{};
+};
+
+class StrongReporter {
+  public:
+    virtual ~StrongReporter() = default;
+    virtual void iteration_done(const StrongIteration &) {}
+    virtual void root_move_started(const StrongRootMove &) {}
+    virtual void search_finished(const StrongFinished &) {}
+};
+
+enum class PollAnswer {
+    GO_ON,     // searching normally
+    PONDERING, // searching on the opponent's time: no time limit applies
+    STOP,      // end the search now
+};
+
+// Called every so many nodes (and once at the start): input, "stop", "ponderhit".
+// Time limits are the search's own; the poll need not look at the clock.
+class StrongPoll {
+  public:
+    virtual ~StrongPoll() = default;
+    virtual PollAnswer poll() = 0;
+};
+
+// What ends the search besides the poll. Zero or negative means not given.
+struct StrongLimits {
+    int32_t depth = 0;
+    int64_t nodes = 0;
+    int32_t mate = 0;              // stop once a mate in at most this many moves is found
+    std::vector<Move> only;        // search only these root moves (squares and promotion count)
+    int32_t multipv = 1;           // best lines to find and report
+    bool infinite = false;         // until stopped
+    int64_t time_left_ms = -1;     // the side to move's clock
+    int64_t increment_ms = 0;      // its increment
+    int32_t moves_to_go = 0;       // moves until the next time control
+    int64_t move_overhead_ms = 10; // time lost per move between the engine and the clock
+    int64_t movetime_ms = -1;      // exactly this long
+};
+
+struct StrongResult {
+    bool has_best = false;
+    Move best{};
+    bool has_ponder = false;
+    Move ponder{};
+    StrongScore score;
+    int32_t depth = 0;
+    uint64_t nodes = 0;
+};
+
+// What the strong search keeps between searches, owned by whoever runs it.
+class StrongEngine {
+  public:
+    explicit StrongEngine(size_t hash_megabytes = 16) : hash(hash_megabytes) {}
+    // A new game: the table and the move-ordering statistics are emptied.
+    void new_game();
+
+    HashTable hash;
+    int32_t history[2][64][64] = {};
+    // The quiet move that last refuted a move, by that move's from and to squares.
+    uint16_t counter_moves[64][64] = {};
+};
+
+// Searches the position and leaves it as it found it. The history holds the
+// keys of the game's earlier positions and the fifty-move count. On a board the
+// search cannot describe soundly (no king, two kings, odd pieces, no side to
+// move, the side not to move in check) it plays the first legal move.
+StrongResult strong_search(StrongEngine &engine, Position &pos, const GameHistory &history,
+                           const StrongLimits &limits, StrongReporter &reporter, StrongPoll &poll);
+
+// A move as 16 bits: from square, to square, promotion type; 0 for none.
+uint16_t encode_move(const Move &move);
