@@ -102,6 +102,8 @@ class Searcher {
     }
     void count_node();
     void check_limits();
+    // A mate search proves its mate in full width: nothing is pruned or reduced.
+    bool pruning() const { return limits_.mate <= 0; }
     int64_t elapsed() const { return static_cast<int32_t>(clock_ms() - start_ms_); }
     void order(const MoveList &moves, ScoredMove *scored, uint16_t hash_move, int32_t ply);
     void remember_quiet(const Move &best, const ScoredMove *tried, int32_t count,
@@ -379,7 +381,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     eval_stack_[ply] = checked ? -INFINITE_SCORE : static_eval;
     const bool improving = !checked && ply >= 2 && static_eval > eval_stack_[ply - 2];
 
-    if (!pv_node && !checked) {
+    if (pruning() && !pv_node && !checked) {
         // Far enough above beta that a shallow search would not bring it down.
         if (depth <= 8 && static_eval - 80 * depth + (improving ? 40 : 0) >= beta &&
             std::abs(beta) < MATE_BOUND)
@@ -410,7 +412,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     }
     // Without a move from the table, a shallower search here is cheaper than a
     // poorly ordered full one.
-    if (!hash_move && depth >= 4 && !checked) --depth;
+    if (pruning() && !hash_move && depth >= 4 && !checked) --depth;
 
     const MoveList moves = generate_legal_moves(pos_, pb, nullptr);
     if (moves.empty()) return checked ? -MATE_VALUE + ply : 0;
@@ -429,7 +431,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     for (int32_t n = 0; n < count; ++n) {
         const Move &move = pick(moves, scored, n, count);
         const bool quiet = is_quiet(move);
-        if (ply > 0 && best > -MATE_BOUND && !checked) {
+        if (pruning() && ply > 0 && best > -MATE_BOUND && !checked) {
             // Late quiet moves at shallow depth, and quiet moves that cannot
             // bring the score near alpha.
             if (quiet && !pv_node && depth <= 6 &&
@@ -449,7 +451,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
             score = -search(-beta, -alpha, new_depth, ply + 1, true);
         } else {
             int32_t reduction = 0;
-            if (depth >= 3 && searched >= 2 && quiet && !checked && !gives_check) {
+            if (pruning() && depth >= 3 && searched >= 2 && quiet && !checked && !gives_check) {
                 reduction = reductions.r[std::min(depth, 63)][std::min(searched, 63)];
                 if (pv_node) --reduction;
                 if (!improving) ++reduction;
@@ -497,7 +499,8 @@ int32_t Searcher::search_root(int32_t alpha, int32_t beta, int32_t depth, int32_
     for (size_t i = static_cast<size_t>(line); i < root_.size(); ++i) {
         RootMove &root = root_[i];
         const Move &move = root.move;
-        if (line == 0) reporter_.root_move_started({depth, move, static_cast<int32_t>(i) + 1, nodes_});
+        if (line == 0)
+            reporter_.root_move_started({depth, move, static_cast<int32_t>(i) + 1, nodes_});
         play(move, 0);
         const BoardBits &after = pos_.board.bits;
         const int32_t them = side_index(pos_.side_to_move);
@@ -508,10 +511,11 @@ int32_t Searcher::search_root(int32_t alpha, int32_t beta, int32_t depth, int32_
         if (i == static_cast<size_t>(line)) {
             score = -search(-beta, -alpha, new_depth, 1, true);
         } else {
-            const int32_t reduction =
-                depth >= 3 && i >= static_cast<size_t>(line) + 3 && is_quiet(move) && !gives_check
-                    ? 1
-                    : 0;
+            const int32_t reduction = pruning() && depth >= 3 &&
+                                              i >= static_cast<size_t>(line) + 3 &&
+                                              is_quiet(move) && !gives_check
+                                          ? 1
+                                          : 0;
             score = -search(-alpha - 1, -alpha, new_depth - reduction, 1, true);
             if (score > alpha && reduction > 0)
                 score = -search(-alpha - 1, -alpha, new_depth, 1, true);

@@ -90,6 +90,10 @@ TEST(StandardDialect, AnswersTheHandshakeAndPassesOverCommandsItHasNoUseFor) {
                             "id author Quillworth",
                             "option name Ponder type check default false",
                             "option name Move Overhead type spin default 10 min 0 max 5000",
+                            "option name Search type combo default Classic var Classic var Strong",
+                            "option name Hash type spin default 16 min 1 max 4096",
+                            "option name Clear Hash type button",
+                            "option name MultiPV type spin default 1 min 1 max 64",
                             "uciok",
                             "info string unknown command: foo",
                             "readyok"};

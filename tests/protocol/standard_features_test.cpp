@@ -44,6 +44,10 @@ std::vector<std::string> legal_after(const std::string &fen, const std::string &
     return texts;
 }
 
+// Each search the standard dialect offers, as the line that chooses it.
+const std::string searches[] = {"setoption name Search value Classic\n",
+                                "setoption name Search value Strong\n"};
+
 bool contains(const std::vector<std::string> &list, const std::string &item) {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
@@ -227,114 +231,122 @@ TEST(StandardFeatures, GoMatePlaysAMoveThatMatesWithinTheMoves) {
         {"7k/8/8/6RK/8/8/8/8 w - - 0 1", 3},
     };
     const std::string stockfish = find_program("stockfish");
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.fen);
-        const Lines lines = run_uci_script("position fen " + std::string(c.fen) + "\ngo mate " +
-                                           std::to_string(c.moves) + "\n");
-        const std::string best = bestmove_in(lines);
-        ASSERT_TRUE(contains(legal_after(c.fen, ""), best)) << best;
-        ASSERT_GE(lines.size(), 2u);
-        EXPECT_EQ(field_after(lines[lines.size() - 2], "mate"), std::to_string(c.moves));
-        if (c.moves == 1) {
-            bool mated = false;
-            legal_after(c.fen, best, &mated);
-            EXPECT_TRUE(mated) << best;
-            continue;
+    for (const std::string &search : searches)
+        for (const Case &c : cases) {
+            SCOPED_TRACE(search + c.fen);
+            const Lines lines = run_uci_script(search + "position fen " + std::string(c.fen) +
+                                               "\ngo mate " + std::to_string(c.moves) + "\n");
+            const std::string best = bestmove_in(lines);
+            ASSERT_TRUE(contains(legal_after(c.fen, ""), best)) << best;
+            ASSERT_GE(lines.size(), 2u);
+            EXPECT_EQ(field_after(lines[lines.size() - 2], "mate"), std::to_string(c.moves));
+            if (c.moves == 1) {
+                bool mated = false;
+                legal_after(c.fen, best, &mated);
+                EXPECT_TRUE(mated) << best;
+                continue;
+            }
+            // The defender, to move after it, is mated in at most one move less.
+            if (stockfish.empty() && !programs_required()) continue;
+            ASSERT_FALSE(stockfish.empty()) << "stockfish is not installed";
+            ChildProcess referee({stockfish});
+            referee.send_line("position fen " + std::string(c.fen) + " moves " + best);
+            referee.send_line("go mate " + std::to_string(c.moves));
+            const Lines answer = referee.read_until("bestmove");
+            ASSERT_GE(answer.size(), 2u);
+            const std::string score = field_after(answer[answer.size() - 2], "mate");
+            ASSERT_FALSE(score.empty()) << answer[answer.size() - 2];
+            EXPECT_LT(std::stoi(score), 0);
+            EXPECT_GE(std::stoi(score), -(c.moves - 1));
+            referee.send_line("quit");
         }
-        // The defender, to move after it, is mated in at most one move less.
-        if (stockfish.empty() && !programs_required()) continue;
-        ASSERT_FALSE(stockfish.empty()) << "stockfish is not installed";
-        ChildProcess referee({stockfish});
-        referee.send_line("position fen " + std::string(c.fen) + " moves " + best);
-        referee.send_line("go mate " + std::to_string(c.moves));
-        const Lines answer = referee.read_until("bestmove");
-        ASSERT_GE(answer.size(), 2u);
-        const std::string score = field_after(answer[answer.size() - 2], "mate");
-        ASSERT_FALSE(score.empty()) << answer[answer.size() - 2];
-        EXPECT_LT(std::stoi(score), 0);
-        EXPECT_GE(std::stoi(score), -(c.moves - 1));
-        referee.send_line("quit");
-    }
 }
 
 TEST(StandardFeatures, SearchmovesLimitsTheRootToTheLegalMovesNamed) {
-    const std::string plain = bestmove_in(run_uci_script("go depth 3\n"));
-    struct Case {
-        const char *words;
-        std::vector<std::string> allowed; // empty: the search as without searchmoves
-    };
-    const Case cases[] = {
-        {"searchmoves a2a3 h2h3", {"a2a3", "h2h3"}},
-        {"searchmoves e2e5 A2A3 xyz", {"a2a3"}}, // words naming no legal move are passed over
-        {"searchmoves g1f3", {"g1f3"}},
-        {"searchmoves e1e2 a1a2", {}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.words);
-        const Lines lines = run_uci_script("go depth 3 " + std::string(c.words) + "\n");
-        const std::string best = bestmove_in(lines);
-        if (c.allowed.empty()) {
-            EXPECT_EQ(best, plain);
-            continue;
-        }
-        EXPECT_TRUE(contains(c.allowed, best)) << best;
-        for (const std::string &line : lines)
-            if (line.rfind("info depth", 0) == 0) {
-                EXPECT_TRUE(contains(c.allowed, field_after(line, "pv"))) << line;
+    for (const std::string &search : searches) {
+        SCOPED_TRACE(search);
+        const std::string plain = bestmove_in(run_uci_script(search + "go depth 3\n"));
+        struct Case {
+            const char *words;
+            std::vector<std::string> allowed; // empty: the search as without searchmoves
+        };
+        const Case cases[] = {
+            {"searchmoves a2a3 h2h3", {"a2a3", "h2h3"}},
+            {"searchmoves e2e5 A2A3 xyz", {"a2a3"}}, // words naming no legal move are passed over
+            {"searchmoves g1f3", {"g1f3"}},
+            {"searchmoves e1e2 a1a2", {}},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.words);
+            const Lines lines =
+                run_uci_script(search + "go depth 3 " + std::string(c.words) + "\n");
+            const std::string best = bestmove_in(lines);
+            if (c.allowed.empty()) {
+                EXPECT_EQ(best, plain);
+                continue;
             }
+            EXPECT_TRUE(contains(c.allowed, best)) << best;
+            for (const std::string &line : lines)
+                if (line.rfind("info depth", 0) == 0) {
+                    EXPECT_TRUE(contains(c.allowed, field_after(line, "pv"))) << line;
+                }
+        }
     }
 }
 
 // A GUI that ponders: it searches, ponders on the predicted reply, and either
 // has its guess played (ponderhit) or stops and starts anew.
 TEST(StandardFeatures, PonderingAsAGuiDrivesIt) {
-    ChildProcess engine({uci_engine_path()});
-    engine.send("uci\nsetoption name Ponder value true\nisready\n");
-    ASSERT_EQ(engine.read_until("readyok").back(), "readyok");
-    const std::string clock = " wtime 1000 btime 1000 winc 0 binc 0";
-    engine.send("position startpos\ngo" + clock + "\n");
-    Lines lines = engine.read_until("bestmove");
-    ASSERT_EQ(lines.back().rfind("bestmove ", 0), 0u);
-    const std::string best = bestmove_in(lines);
-    const size_t ponder_at = lines.back().find(" ponder ");
-    ASSERT_NE(ponder_at, std::string::npos) << lines.back();
-    const std::string guess = lines.back().substr(ponder_at + 8);
-    const std::string moves = best + " " + guess;
-    ASSERT_TRUE(contains(legal_after("", best), guess));
+    for (const std::string &search : searches) {
+        SCOPED_TRACE(search);
+        ChildProcess engine({uci_engine_path()});
+        engine.send("uci\nsetoption name Ponder value true\n" + search + "isready\n");
+        ASSERT_EQ(engine.read_until("readyok").back(), "readyok");
+        const std::string clock = " wtime 1000 btime 1000 winc 0 binc 0";
+        engine.send("position startpos\ngo" + clock + "\n");
+        Lines lines = engine.read_until("bestmove");
+        ASSERT_EQ(lines.back().rfind("bestmove ", 0), 0u);
+        const std::string best = bestmove_in(lines);
+        const size_t ponder_at = lines.back().find(" ponder ");
+        ASSERT_NE(ponder_at, std::string::npos) << lines.back();
+        const std::string guess = lines.back().substr(ponder_at + 8);
+        const std::string moves = best + " " + guess;
+        ASSERT_TRUE(contains(legal_after("", best), guess));
 
-    // Its clock would have ended the search long ago: pondering has none.
-    engine.send("position startpos moves " + moves + "\ngo ponder" + clock + "\n");
-    for (const std::string &line : engine.read_until("bestmove", 1500))
-        ASSERT_NE(line.rfind("bestmove", 0), 0u) << "bestmove while pondering";
-    engine.send_line("isready");
-    lines = engine.read_until("readyok");
-    ASSERT_EQ(lines.back(), "readyok");
-    // After ponderhit the clock counts, and the move comes within it.
-    engine.send_line("ponderhit");
-    lines = engine.read_until("bestmove", 5000);
-    ASSERT_EQ(lines.back().rfind("bestmove ", 0), 0u);
-    EXPECT_TRUE(contains(legal_after("", moves), bestmove_in(lines)));
+        // Its clock would have ended the search long ago: pondering has none.
+        engine.send("position startpos moves " + moves + "\ngo ponder" + clock + "\n");
+        for (const std::string &line : engine.read_until("bestmove", 1500))
+            ASSERT_NE(line.rfind("bestmove", 0), 0u) << "bestmove while pondering";
+        engine.send_line("isready");
+        lines = engine.read_until("readyok");
+        ASSERT_EQ(lines.back(), "readyok");
+        // After ponderhit the clock counts, and the move comes within it.
+        engine.send_line("ponderhit");
+        lines = engine.read_until("bestmove", 5000);
+        ASSERT_EQ(lines.back().rfind("bestmove ", 0), 0u);
+        EXPECT_TRUE(contains(legal_after("", moves), bestmove_in(lines)));
 
-    // A wrong guess: stop answers at once, and the real reply gets a search of its own.
-    engine.send("position startpos moves e2e4 e7e5\ngo ponder" + clock + "\n");
-    engine.read_until("info depth 2");
-    engine.send_line("stop");
-    lines = engine.read_until("bestmove", 2000);
-    ASSERT_EQ(lines.back().rfind("bestmove ", 0), 0u);
-    EXPECT_TRUE(contains(legal_after("", "e2e4 e7e5"), bestmove_in(lines)));
-    engine.send("position startpos moves e2e4 d7d5\ngo" + clock + "\n");
-    lines = engine.read_until("bestmove", 5000);
-    EXPECT_TRUE(contains(legal_after("", "e2e4 d7d5"), bestmove_in(lines)));
+        // A wrong guess: stop answers at once, and the real reply gets a search of its own.
+        engine.send("position startpos moves e2e4 e7e5\ngo ponder" + clock + "\n");
+        engine.read_until("info depth 2");
+        engine.send_line("stop");
+        lines = engine.read_until("bestmove", 2000);
+        ASSERT_EQ(lines.back().rfind("bestmove ", 0), 0u);
+        EXPECT_TRUE(contains(legal_after("", "e2e4 e7e5"), bestmove_in(lines)));
+        engine.send("position startpos moves e2e4 d7d5\ngo" + clock + "\n");
+        lines = engine.read_until("bestmove", 5000);
+        EXPECT_TRUE(contains(legal_after("", "e2e4 d7d5"), bestmove_in(lines)));
 
-    // A ponder search that reaches its depth waits for ponderhit before it answers.
-    engine.send("position startpos\ngo ponder depth 2\n");
-    lines = engine.read_until("bestmove", 700);
-    EXPECT_NE(lines.back().rfind("bestmove", 0), 0u) << "bestmove while pondering";
-    engine.send_line("ponderhit");
-    lines = engine.read_until("bestmove", 2000);
-    EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u);
-    engine.send_line("quit");
-    EXPECT_EQ(engine.wait_exit(), 0);
+        // A ponder search that reaches its depth waits for ponderhit before it answers.
+        engine.send("position startpos\ngo ponder depth 2\n");
+        lines = engine.read_until("bestmove", 700);
+        EXPECT_NE(lines.back().rfind("bestmove", 0), 0u) << "bestmove while pondering";
+        engine.send_line("ponderhit");
+        lines = engine.read_until("bestmove", 2000);
+        EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u);
+        engine.send_line("quit");
+        EXPECT_EQ(engine.wait_exit(), 0);
+    }
 }
 
 TEST(StandardFeatures, RootMovesAreReportedOnlyOnceTheSearchHasRunASecond) {
