@@ -35,7 +35,10 @@ TEST(NodeUci, AClientLibraryReadsTheHandshakeOptionsInfoLinesAndBestmove) {
     ASSERT_EQ(out.size(), 1u);
     const std::string &json = out[0];
     EXPECT_NE(json.find("\"name\":\"Vaskel 0.1\""), std::string::npos) << json;
-    EXPECT_NE(json.find("\"options\":[\"Ponder\",\"Move Overhead\"]"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"options\":[\"Ponder\",\"Move Overhead\",\"Search\",\"Hash\",\"Clear "
+                        "Hash\",\"MultiPV\"]"),
+              std::string::npos)
+        << json;
     EXPECT_NE(json.find("\"depths\":[1,2,3,4]"), std::string::npos) << json;
     EXPECT_TRUE(std::regex_search(json, std::regex("\"seldepth\":([4-9]|\\d\\d)"))) << json;
 
