@@ -13,11 +13,6 @@ constexpr Bitboard rank_mask(int32_t rank) {
     return RANK_ZERO << rank;
 }
 
-struct CountSink {
-    int32_t count = 0;
-    void operator()(int32_t, int32_t, int32_t, int32_t, PieceCode) { ++count; }
-};
-
 // Moves onto the squares, each arrival on the last rank counting as four promotions.
 int32_t pawn_arrivals(Bitboard targets, Bitboard last_rank) {
     const Bitboard promoting = targets & last_rank;

@@ -55,11 +55,6 @@ bool is_legal_pawn_step(Position &pos, int32_t from_file, int32_t from_rank, int
                             own_king(pos, enemy == BLACK ? WHITE : BLACK));
 }
 
-struct CountSink {
-    int32_t count = 0;
-    void operator()(int32_t, int32_t, int32_t, int32_t, PieceCode) { ++count; }
-};
-
 } // namespace
 
 bool is_legal_step(Position &pos, int32_t from_file, int32_t from_rank, int32_t to_file,
