@@ -2,7 +2,7 @@
 
 #include "board/tables.h"
 #include "movegen/mobility.h"
-#include "movegen/piece_moves.h"
+#include "movegen/played_steps.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ Evaluation played_evaluation(Position &pos) {
         for (int32_t rank = 0; rank < 8; ++rank) {
             const Piece *piece = pos.board.squares[file][rank];
             if (!piece) continue;
-            const int32_t mobility = count_piece_moves(pos, piece);
+            const int32_t mobility = count_played_moves(pos, piece);
             material += lookup(piece_value, piece->code);
             material += colour_of(piece->code) == WHITE ? mobility : -mobility;
             if (colour_of(piece->code) == pos.side_to_move) moves += mobility;

@@ -3,10 +3,10 @@
 // The piece generators again, in the same order, with legality told by the
 // masks of legality.h instead of by playing each move. Where the masks cannot be
 // trusted (a board the masks cannot describe, or a king pointer that does not
-// match the board) the played generators of piece_moves_impl.h run instead.
+// match the board) the played generators of played_moves.h run instead.
 
 #include "movegen/legality.h"
-#include "movegen/piece_moves_impl.h"
+#include "movegen/played_moves.h"
 
 namespace movegen_detail {
 
@@ -119,7 +119,7 @@ void fast_piece_moves(Position &pos, const PositionBits &pb, const Piece *piece,
     const int32_t side = side_index(colour_of(piece->code));
     const SideRules &rules = pb.rules[side];
     if (rules.kind == SideRules::PLAYED) {
-        piece_moves(pos, piece, sink);
+        played_piece_moves(pos, piece, sink);
         return;
     }
     const Bitboard targets = CapturesOnly ? pb.bits.colour[1 - side] : ~pb.bits.colour[side];

@@ -106,7 +106,7 @@ int32_t count_played(Position &pos, int32_t side) {
     int32_t count = 0;
     for (int32_t square = 0; square < 64; ++square) {
         const Piece *piece = pos.board.squares[file_of(square)][rank_of(square)];
-        if (piece && colour_of(piece->code) == colour) count += count_piece_moves(pos, piece);
+        if (piece && colour_of(piece->code) == colour) count += count_played_moves(pos, piece);
     }
     return count;
 }

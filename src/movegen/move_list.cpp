@@ -70,7 +70,7 @@ void side_moves(Position &pos, const PositionBits &pb, Sink &sink) {
     if (!pb.usable) {
         for (int32_t square = 0; square < 64; ++square) {
             const Piece *piece = pos.board.squares[file_of(square)][rank_of(square)];
-            if (piece && colour_of(piece->code) == side) piece_moves(pos, piece, sink);
+            if (piece && colour_of(piece->code) == side) played_piece_moves(pos, piece, sink);
         }
         return;
     }
@@ -122,7 +122,7 @@ MoveList MoveList::open() {
 MoveList generate_piece_moves(const Piece *piece) {
     MoveList list = MoveList::open();
     ListSink sink{position, list};
-    piece_moves(position, piece, sink);
+    played_piece_moves(position, piece, sink);
     return list;
 }
 

@@ -10,7 +10,7 @@
 #include "movegen/mobility.h"
 #include "movegen/move_list.h"
 #include "movegen/perft.h"
-#include "movegen/plain.h"
+#include "oracle/plain.h"
 #include "support/board_state.h"
 
 namespace {

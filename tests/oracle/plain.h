@@ -1,6 +1,7 @@
 #pragma once
 
-// The engine's plain move generation, kept as the yardstick for the fast one:
+// The plain move generation, the yardstick the tests and fuzz targets hold the
+// fast one to; the engine itself never links it:
 // every candidate move is made, the own king tested and the move taken back,
 // lists are joined piece by piece, and the evaluation runs every piece's
 // generator. All of it works on the one global position and leaves it as it was.

@@ -1,7 +1,10 @@
 #pragma once
 
-// The generators are written once over a sink that receives each accepted move
-// as (from, to, promotion): one sink builds a MoveList, another only counts.
+// The played generators: the fallback for boards the masks of legality.h cannot
+// describe (pieces of odd codes, a king record that names a square another piece
+// holds). Each candidate move is made, its own king tested and the move taken
+// back. They are written once over a sink that receives each accepted move as
+// (from, to, promotion): one sink builds a MoveList, another only counts.
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,7 +14,7 @@
 #include "movegen/attack.h"
 #include "movegen/directions.h"
 #include "movegen/move_list.h"
-#include "movegen/piece_moves.h"
+#include "movegen/played_steps.h"
 
 namespace movegen_detail {
 
@@ -127,7 +130,7 @@ struct ListSink {
 };
 
 // Sends the piece to the generator that fits its type; unknown codes list nothing.
-template <typename Sink> void piece_moves(Position &pos, const Piece *piece, Sink &sink) {
+template <typename Sink> void played_piece_moves(Position &pos, const Piece *piece, Sink &sink) {
     switch (type_of(piece->code)) {
     case KING:
         king_moves(pos, piece, sink);
