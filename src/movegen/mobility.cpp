@@ -46,7 +46,7 @@ int32_t bulk_pawn_moves(const PositionBits &pb, const SideRules &rules, Bitboard
 
 // The side's legal moves by the masks. Without the other side's attacks, each
 // step of the king is tested on its own.
-int32_t count_by_masks(Position &pos, const PositionBits &pb, const SideRules &rules,
+int32_t count_by_masks(const Position &pos, const PositionBits &pb, const SideRules &rules,
                        const SideAttacks &own_attacks, const SideAttacks *enemy_attacks) {
     const BoardBits &bits = pb.bits;
     const Bitboard free = ~bits.colour[rules.side];
