@@ -13,7 +13,6 @@ extern std::map<int32_t, char> char_of_rank;
 extern std::map<char, int32_t> rank_of_char;
 extern std::map<PieceCode, char> char_of_piece;
 extern std::map<char, PieceCode> piece_of_char;
-extern std::map<PieceCode, int32_t> piece_value;
 
 void init_tables();
 

@@ -3,7 +3,7 @@
 #include <list>
 
 #include "board/make_move.h"
-#include "board/tables.h"
+#include "eval/piece_values.h"
 #include "movegen/played_moves.h"
 
 using namespace movegen_detail;
@@ -71,7 +71,7 @@ int32_t plain_evaluate() {
         for (int32_t rank = 0; rank < 8; ++rank) {
             const Piece *piece = position.board.squares[file][rank];
             if (!piece) continue;
-            material += lookup(piece_value, piece->code);
+            material += signed_worth(piece->code);
             const int32_t mobility = count_played_moves(position, piece);
             material += colour_of(piece->code) == WHITE ? mobility : -mobility;
         }

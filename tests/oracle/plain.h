@@ -9,7 +9,7 @@
 // The fast counterparts, which must give the very same answers:
 //   plain_legal_moves  - generate_legal_moves (movegen/move_list.h)
 //   plain_piece_moves  - generate_piece_moves (movegen/move_list.h)
-//   plain_side_moves   - count_side_moves (movegen/mobility.h)
+//   plain_side_moves   - count_side_moves (movegen/move_count.h)
 //   plain_evaluate     - evaluate (eval/evaluate.h)
 //   plain_perft        - perft (movegen/perft.h)
 

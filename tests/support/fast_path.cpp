@@ -7,7 +7,7 @@
 #include "eval/evaluate.h"
 #include "movegen/attack.h"
 #include "movegen/legality.h"
-#include "movegen/mobility.h"
+#include "movegen/move_count.h"
 #include "movegen/move_list.h"
 #include "movegen/perft.h"
 #include "oracle/plain.h"

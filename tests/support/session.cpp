@@ -53,5 +53,4 @@ void reset_engine_state() {
     rank_of_char.clear();
     char_of_piece.clear();
     piece_of_char.clear();
-    piece_value.clear();
 }
