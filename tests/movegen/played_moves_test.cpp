@@ -23,6 +23,8 @@ TEST(PlayedMoves, OddBoardsListAndCountTheMovesTheRulesAllow) {
         int32_t score; // from the side to move's view
     };
     const Case cases[] = {
+#ifndef VASKEL_CHECKS
+        // Checked builds stop at a board that holds a piece of an odd code.
         // The stray piece on e2 has no moves and no worth, but still blocks the king.
         {"a piece of no type",
          "4k3/8/8/8/8/8/4P3/4K2R w K - 0 1",
@@ -30,6 +32,7 @@ TEST(PlayedMoves, OddBoardsListAndCountTheMovesTheRulesAllow) {
          {"e1-d2", "e1-d1", "e1-f2", "e1-f1", "e1-g1", "h1-g1", "h1-f1", "h1-h2", "h1-h3", "h1-h4",
           "h1-h5", "h1-h6", "h1-h7", "h1-h8"},
          5000 + 14 - 5},
+#endif
         // Black's king record still names e8, where the rook now stands: Black's
         // moves are judged against that square, which nothing attacks.
         {"a king taken",
