@@ -57,8 +57,7 @@ std::string board_faults(const Position &pos) {
             expected.occupied |= b;
             expected.colour[side] |= b;
             expected.type[type] |= b;
-            expected.material += colour == WHITE ? piece_worth[type] : -piece_worth[type];
-            expected.most_moves[side] += most_moves[type];
+            ++expected.count[colour | type];
         }
     const BoardBits &bits = board.bits;
     const struct {
@@ -79,17 +78,20 @@ std::string board_faults(const Position &pos) {
         if (m.kept != m.found)
             out += std::string(m.name) + " mask " + hex(m.kept) + " where the records give " +
                    hex(m.found) + "\n";
-    const struct {
-        const char *name;
-        int32_t kept, found;
-    } totals[] = {{"odd pieces", bits.odd_pieces, expected.odd_pieces},
-                  {"material", bits.material, expected.material},
-                  {"White's most moves", bits.most_moves[0], expected.most_moves[0]},
-                  {"Black's most moves", bits.most_moves[1], expected.most_moves[1]}};
-    for (const auto &t : totals)
-        if (t.kept != t.found)
-            out += std::string(t.name) + " " + std::to_string(t.kept) + " where the records give " +
-                   std::to_string(t.found) + "\n";
+    auto compare_total = [&out](const std::string &name, int32_t kept, int32_t found) {
+        if (kept != found)
+            out += name + " " + std::to_string(kept) + " where the records give " +
+                   std::to_string(found) + "\n";
+    };
+    compare_total("odd pieces", bits.odd_pieces, expected.odd_pieces);
+    const char *const sides[2] = {"White's ", "Black's "};
+    const char *const types[8] = {"",      "pawns",  "knights", "bishops",
+                                  "rooks", "queens", "kings",   ""};
+    for (int32_t side = 0; side < 2; ++side)
+        for (PieceCode type = PAWN; type <= KING; ++type)
+            compare_total(std::string(sides[side]) + types[type],
+                          bits.count[(side == 0 ? WHITE : BLACK) | type],
+                          expected.count[(side == 0 ? WHITE : BLACK) | type]);
     // A king pointer may name a king taken by a hand-made move, but never a stranger.
     const struct {
         const Piece *king;

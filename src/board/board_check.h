@@ -6,7 +6,7 @@
 
 // Empty when the board agrees with its piece records; otherwise one line per fault.
 // Checked: each record stands on the square it names and belongs to the set-up,
-// the masks, material and most-moves totals match the records, the king pointers
+// the masks and piece counts match the records, the king pointers
 // name kings of the set-up, and the side to move and en-passant square are sane.
 std::string board_faults(const Position &pos);
 

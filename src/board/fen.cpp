@@ -55,7 +55,6 @@ void apply_castling_field(Board &board, const std::string &castling) {
 }
 
 void new_game() {
-    init_tables();
     place_pieces(position.board, START_PLACEMENT);
     position.halfmove_clock = 0;
     position.side_to_move = WHITE;
@@ -67,7 +66,6 @@ void new_game() {
 }
 
 void load_fen(std::string fen) {
-    init_tables();
     TextStream in(std::move(fen));
     std::string placement, side, castling, en_passant;
     in.read_word(placement) && in.read_word(side) && in.read_word(castling) &&

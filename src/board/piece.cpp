@@ -15,14 +15,12 @@ struct FreeAtExit {
 
 namespace {
 
-// What a code adds to the masks and totals, worked out once for each of the 32
+// What a code adds to the masks and counts, worked out once for each of the 32
 // colour and type combinations.
 struct CodeEntry {
     bool odd;
     int32_t side;
     PieceCode type;
-    int32_t worth; // from White's point of view
-    int32_t most_moves;
 };
 
 struct CodeTable {
@@ -38,8 +36,6 @@ CodeTable make_code_table() {
         if (e.odd) continue;
         e.side = side_index(colour);
         e.type = type;
-        e.worth = colour == WHITE ? piece_worth[type] : -piece_worth[type];
-        e.most_moves = most_moves[type];
     }
     return t;
 }
@@ -55,8 +51,7 @@ void add_bits(BoardBits &bits, int32_t square, PieceCode code) {
     bits.occupied |= bit(square);
     bits.colour[e.side] |= bit(square);
     bits.type[e.type] |= bit(square);
-    bits.material += e.worth;
-    bits.most_moves[e.side] += e.most_moves;
+    ++bits.count[code & 31];
 }
 
 void remove_bits(BoardBits &bits, int32_t square, PieceCode code) {
@@ -68,8 +63,7 @@ void remove_bits(BoardBits &bits, int32_t square, PieceCode code) {
     bits.occupied &= ~bit(square);
     bits.colour[e.side] &= ~bit(square);
     bits.type[e.type] &= ~bit(square);
-    bits.material -= e.worth;
-    bits.most_moves[e.side] -= e.most_moves;
+    --bits.count[code & 31];
 }
 
 } // namespace

@@ -69,19 +69,10 @@ struct BoardBits {
     // Pieces whose colour is neither White nor Black, or whose type is none of
     // the six: the masks cannot describe a board that holds any.
     int32_t odd_pieces = 0;
-    // White's piece values less Black's, by piece_worth.
-    int32_t material = 0;
-    // The most legal moves each side's pieces could have together, by most_moves.
-    int32_t most_moves[2] = {};
+    // How many pieces of each code (colour | type) the masks describe stand on
+    // the board, so that totals over the pieces need no walk over the board.
+    uint8_t count[32] = {};
 };
-
-// What a piece of each type is worth: a pawn 1000, kings nothing.
-constexpr int32_t piece_worth[8] = {0, 1000, 3000, 3000, 5000, 9000, 0, 0};
-
-// No piece of a type can have more legal moves: a queen in the centre of an
-// empty board, a king with both castlings, a pawn taking both ways onto the last
-// rank as well as advancing, each move as four promotions.
-constexpr int32_t most_moves[8] = {0, 12, 8, 13, 14, 27, 10, 0};
 
 // Squares are [file][rank]; rank index 0 is the eighth rank.
 struct Board {

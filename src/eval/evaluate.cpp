@@ -1,8 +1,8 @@
 #include "eval/evaluate.h"
 
-#include "board/tables.h"
-#include "movegen/mobility.h"
-#include "movegen/piece_moves.h"
+#include "eval/mobility.h"
+#include "eval/piece_values.h"
+#include "movegen/played_steps.h"
 
 namespace {
 
@@ -13,8 +13,8 @@ Evaluation played_evaluation(Position &pos) {
         for (int32_t rank = 0; rank < 8; ++rank) {
             const Piece *piece = pos.board.squares[file][rank];
             if (!piece) continue;
-            const int32_t mobility = count_piece_moves(pos, piece);
-            material += lookup(piece_value, piece->code);
+            const int32_t mobility = count_played_moves(pos, piece);
+            material += signed_worth(piece->code);
             material += colour_of(piece->code) == WHITE ? mobility : -mobility;
             if (colour_of(piece->code) == pos.side_to_move) moves += mobility;
         }
@@ -28,8 +28,8 @@ bool material_reaches(const Position &pos, int32_t bound) {
     if (bits.odd_pieces != 0 || (pos.side_to_move != WHITE && pos.side_to_move != BLACK))
         return false;
     const int32_t side = side_index(pos.side_to_move);
-    const int32_t own_material = side == 0 ? bits.material : -bits.material;
-    return own_material - bits.most_moves[1 - side] >= bound;
+    const int32_t own_material = side == 0 ? material(bits) : -material(bits);
+    return own_material - most_side_moves(bits, 1 - side) >= bound;
 }
 
 Evaluation evaluate(Position &pos, const PositionBits &pb, SideAttacks attacks[2]) {
@@ -37,7 +37,7 @@ Evaluation evaluate(Position &pos, const PositionBits &pb, SideAttacks attacks[2
     int32_t counts[2];
     count_both_sides(pos, pb, attacks, counts);
     const int32_t white = counts[0], black = counts[1];
-    const int32_t score = pb.bits.material + white - black;
+    const int32_t score = material(pb.bits) + white - black;
     const int32_t moves = pos.side_to_move == WHITE ? white : pos.side_to_move == BLACK ? black : 0;
     return {pos.side_to_move == BLACK ? -score : score, moves};
 }

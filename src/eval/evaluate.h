@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "movegen/mobility.h"
+#include "movegen/move_count.h"
 
 // Material plus one unit per legal move of every piece of both colours, from the
 // side to move's point of view; of the one global position.

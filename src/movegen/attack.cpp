@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "movegen/directions.h"
+
 namespace {
 
 // Squares are numbered as the board stores them: 8 * file + rank.
@@ -10,31 +12,21 @@ using SquareList = std::array<int8_t, 9>; // count, then up to eight squares
 struct Neighbours {
     SquareList knight[64];
     SquareList king[64];
-    // Squares to the edge along each of the eight directions of `directions`.
+    // Squares to the edge along each of the eight line directions.
     int8_t ray_length[64][8];
 };
-
-struct Direction {
-    int32_t file, rank;
-};
-
-// Straight lines first, then diagonals.
-constexpr Direction directions[] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
-                                    {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-constexpr Direction knight_jumps[] = {{1, 2}, {-1, 2}, {1, -2}, {-1, -2},
-                                      {2, 1}, {-2, 1}, {2, -1}, {-2, -1}};
 
 Neighbours make_neighbours() {
     Neighbours g{};
     for (int32_t f = 0; f < 8; ++f)
         for (int32_t r = 0; r < 8; ++r) {
             const int32_t square = 8 * f + r;
-            for (Direction d : knight_jumps)
+            for (Step d : knight_steps)
                 if (on_board(f + d.file, r + d.rank))
                     g.knight[square][1 + g.knight[square][0]++] =
                         static_cast<int8_t>(8 * (f + d.file) + r + d.rank);
             for (int32_t i = 0; i < 8; ++i) {
-                const Direction d = directions[i];
+                const Step d = line_steps[i];
                 if (on_board(f + d.file, r + d.rank))
                     g.king[square][1 + g.king[square][0]++] =
                         static_cast<int8_t>(8 * (f + d.file) + r + d.rank);
@@ -68,7 +60,7 @@ bool enemy_on(const Board &board, const SquareList &list, PieceCode colour, Piec
 bool slider_attacks(const Board &board, int32_t square, PieceCode colour, int32_t first_direction,
                     PieceCode slider) {
     for (int32_t i = first_direction; i < first_direction + 4; ++i) {
-        const int32_t step = 8 * directions[i].file + directions[i].rank;
+        const int32_t step = square_step(i);
         int32_t s = square;
         for (int32_t n = neighbours.ray_length[square][i]; n > 0; --n) {
             s += step;

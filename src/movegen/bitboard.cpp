@@ -2,15 +2,6 @@
 
 namespace {
 
-struct Step {
-    int32_t file, rank;
-};
-
-constexpr Step line_steps[LINE_DIRECTIONS] = {{1, 0}, {-1, 0}, {0, 1},  {0, -1},
-                                              {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-constexpr Step knight_steps[] = {{1, 2}, {-1, 2}, {1, -2}, {-1, -2},
-                                 {2, 1}, {-2, 1}, {2, -1}, {-2, -1}};
-
 Bitboard square_if_on_board(int32_t file, int32_t rank) {
     return on_board(file, rank) ? bit(square_of(file, rank)) : 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "board/piece.h"
+#include "movegen/directions.h"
 
 // Counted by halves, quarters and bytes: no call into a helper library on
 // processors built for without a counting instruction.
@@ -22,14 +23,9 @@ inline int32_t highest_square(Bitboard b) {
     return 63 - __builtin_clzll(b);
 }
 
-// The eight line directions in the order the generators walk them: the four
-// straight lines (file up, file down, rank up, rank down), then the four
-// diagonals (+1,+1), (+1,-1), (-1,+1), (-1,-1) as (file step, rank step).
-constexpr int32_t LINE_DIRECTIONS = 8;
-constexpr int32_t direction_step[LINE_DIRECTIONS] = {8, -8, 1, -1, 9, 7, -7, -9};
 // Steps of positive size reach squares with higher numbers first.
 constexpr bool walks_upward(int32_t direction) {
-    return direction_step[direction] > 0;
+    return square_step(direction) > 0;
 }
 
 struct Geometry {

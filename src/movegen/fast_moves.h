@@ -3,10 +3,11 @@
 // The piece generators again, in the same order, with legality told by the
 // masks of legality.h instead of by playing each move. Where the masks cannot be
 // trusted (a board the masks cannot describe, or a king pointer that does not
-// match the board) the played generators of piece_moves_impl.h run instead.
+// match the board) the caller runs the played generators of played_moves.h
+// instead.
 
 #include "movegen/legality.h"
-#include "movegen/piece_moves_impl.h"
+#include "movegen/played_moves.h"
 
 namespace movegen_detail {
 
@@ -112,16 +113,13 @@ void pawn_moves_masked(const PositionBits &pb, const SideRules &rules, int32_t f
 }
 
 // Sends each legal move of the piece on from to the sink, in its generator's
-// order; with CapturesOnly, at least every move that takes a piece.
+// order; with CapturesOnly, at least every move that takes a piece. Only for a
+// side whose rules are not PLAYED.
 template <bool CapturesOnly, typename Sink>
-void fast_piece_moves(Position &pos, const PositionBits &pb, const Piece *piece, int32_t from,
+void fast_piece_moves(const Position &pos, const PositionBits &pb, const Piece *piece, int32_t from,
                       Sink &sink) {
     const int32_t side = side_index(colour_of(piece->code));
     const SideRules &rules = pb.rules[side];
-    if (rules.kind == SideRules::PLAYED) {
-        piece_moves(pos, piece, sink);
-        return;
-    }
     const Bitboard targets = CapturesOnly ? pb.bits.colour[1 - side] : ~pb.bits.colour[side];
     const Bitboard allowed = rules.kind == SideRules::MASKS && from != rules.king_square
                                  ? allowed_targets(rules, from)

@@ -36,7 +36,7 @@ bool same_text_as_quiet(const Move &preferred, const Move &quiet) {
 }
 
 struct OrderingSink {
-    Position &pos;
+    const Position &pos;
     const Move *preferred;
     Move *front;
     Move *back;
@@ -53,7 +53,7 @@ struct OrderingSink {
 };
 
 struct AppendSink {
-    Position &pos;
+    const Position &pos;
     MoveList &list;
     bool captures_only;
     void operator()(int32_t ff, int32_t fr, int32_t tf, int32_t tr, PieceCode promotion) {
@@ -62,23 +62,77 @@ struct AppendSink {
     }
 };
 
-// Every piece of the side to move in board order, each through its generator.
-template <bool CapturesOnly, typename Sink>
-void side_moves(Position &pos, const PositionBits &pb, Sink &sink) {
-    const PieceCode side = pos.side_to_move;
-    if (side != WHITE && side != BLACK) return;
-    if (!pb.usable) {
-        for (int32_t square = 0; square < 64; ++square) {
-            const Piece *piece = pos.board.squares[file_of(square)][rank_of(square)];
-            if (piece && colour_of(piece->code) == side) piece_moves(pos, piece, sink);
-        }
-        return;
+// Every piece of the colour in board order, each through its played generator.
+template <typename Sink> void played_side_moves(Position &pos, PieceCode colour, Sink &sink) {
+    for (int32_t square = 0; square < 64; ++square) {
+        const Piece *piece = pos.board.squares[file_of(square)][rank_of(square)];
+        if (piece && colour_of(piece->code) == colour) played_piece_moves(pos, piece, sink);
     }
-    for (Bitboard own = pb.bits.colour[side_index(side)]; own; own &= own - 1) {
+}
+
+// The same by the masks, for a side (0 White, 1 Black) whose masks can be trusted.
+template <bool CapturesOnly, typename Sink>
+void fast_side_moves(const Position &pos, const PositionBits &pb, int32_t side, Sink &sink) {
+    for (Bitboard own = pb.bits.colour[side]; own; own &= own - 1) {
         const int32_t square = lowest_square(own);
         fast_piece_moves<CapturesOnly>(pos, pb, pos.board.squares[file_of(square)][rank_of(square)],
                                        square, sink);
     }
+}
+
+// Every piece of the side to move, by the masks where they can be trusted.
+template <bool CapturesOnly, typename Sink>
+void side_moves(Position &pos, const PositionBits &pb, Sink &sink) {
+    const PieceCode side = pos.side_to_move;
+    if (side != WHITE && side != BLACK) return;
+    if (!pb.usable || pb.rules[side_index(side)].kind == SideRules::PLAYED)
+        played_side_moves(pos, side, sink);
+    else
+        fast_side_moves<CapturesOnly>(pos, pb, side_index(side), sink);
+}
+
+// The captures of a side to move whose masks can be trusted, from the attack sets.
+MoveList fast_captures(const Position &pos, const PositionBits &pb, const SideAttacks attacks[2]) {
+    const int32_t side = side_index(pos.side_to_move);
+    const SideRules &rules = pb.rules[side];
+    const BoardBits &bits = pb.bits;
+    const Bitboard enemy = bits.colour[1 - side];
+    const bool masked = rules.kind == SideRules::MASKS;
+    const Bitboard near_target = en_passant_zone(pb);
+    MoveList list = MoveList::open();
+    // Nothing attacks an enemy piece and no pawn can reach the en-passant target.
+    if (!(attacks[side].all & enemy) && !(near_target & bits.colour[side] & bits.type[PAWN]))
+        return list;
+    AppendSink sink{pos, list, true};
+    for (Bitboard own = bits.colour[side]; own; own &= own - 1) {
+        const int32_t from = lowest_square(own);
+        const Bitboard allowed = masked ? allowed_targets(rules, from) : ~Bitboard{0};
+        if (attacks[side].reaching & bit(from)) {
+            const Bitboard targets = attacks[side].reach[from] & enemy & allowed;
+            if (!targets) continue;
+            if (bits.type[KNIGHT] & bit(from)) {
+                emit_all(from, targets, true, sink);
+                continue;
+            }
+            // Along each line only its first piece can be taken.
+            const int32_t first = bits.type[BISHOP] & bit(from) ? 4 : 0;
+            const int32_t last = bits.type[ROOK] & bit(from) ? 4 : LINE_DIRECTIONS;
+            for (int32_t d = first; d < last; ++d)
+                if (const Bitboard t = targets & geometry.ray[d][from])
+                    emit(from, lowest_square(t), 0, sink);
+        } else if (bits.type[KING] & bit(from)) {
+            Bitboard steps = geometry.king[from] & enemy;
+            if (masked && from == rules.king_square)
+                steps &= ~(attacks[1 - side].all | rules.behind_king);
+            else
+                steps &= allowed;
+            emit_all(from, steps, true, sink);
+        } else if ((geometry.pawn_attacks[side][from] & enemy) || (near_target & bit(from))) {
+            pawn_moves_masked<true>(pb, rules, from, sink);
+        }
+    }
+    std::reverse(store + (list.begin() - store), store + (list.end() - store));
+    return list;
 }
 
 } // namespace
@@ -122,7 +176,7 @@ MoveList MoveList::open() {
 MoveList generate_piece_moves(const Piece *piece) {
     MoveList list = MoveList::open();
     ListSink sink{position, list};
-    piece_moves(position, piece, sink);
+    played_piece_moves(position, piece, sink);
     return list;
 }
 
@@ -154,47 +208,9 @@ MoveList generate_captures(Position &pos, const PositionBits &pb) {
 
 MoveList generate_captures(Position &pos, const PositionBits &pb, const SideAttacks attacks[2]) {
     if (pos.side_to_move != WHITE && pos.side_to_move != BLACK) return MoveList::open();
-    const int32_t side = side_index(pos.side_to_move);
-    const SideRules &rules = pb.rules[side];
-    if (rules.kind == SideRules::PLAYED) return generate_captures(pos, pb);
-    const BoardBits &bits = pb.bits;
-    const Bitboard enemy = bits.colour[1 - side];
-    const bool masked = rules.kind == SideRules::MASKS;
-    const Bitboard near_target = en_passant_zone(pb);
-    MoveList list = MoveList::open();
-    // Nothing attacks an enemy piece and no pawn can reach the en-passant target.
-    if (!(attacks[side].all & enemy) && !(near_target & bits.colour[side] & bits.type[PAWN]))
-        return list;
-    AppendSink sink{pos, list, true};
-    for (Bitboard own = bits.colour[side]; own; own &= own - 1) {
-        const int32_t from = lowest_square(own);
-        const Bitboard allowed = masked ? allowed_targets(rules, from) : ~Bitboard{0};
-        if (attacks[side].reaching & bit(from)) {
-            const Bitboard targets = attacks[side].reach[from] & enemy & allowed;
-            if (!targets) continue;
-            if (bits.type[KNIGHT] & bit(from)) {
-                emit_all(from, targets, true, sink);
-                continue;
-            }
-            // Along each line only its first piece can be taken.
-            const int32_t first = bits.type[BISHOP] & bit(from) ? 4 : 0;
-            const int32_t last = bits.type[ROOK] & bit(from) ? 4 : LINE_DIRECTIONS;
-            for (int32_t d = first; d < last; ++d)
-                if (const Bitboard t = targets & geometry.ray[d][from])
-                    emit(from, lowest_square(t), 0, sink);
-        } else if (bits.type[KING] & bit(from)) {
-            Bitboard steps = geometry.king[from] & enemy;
-            if (masked && from == rules.king_square)
-                steps &= ~(attacks[1 - side].all | rules.behind_king);
-            else
-                steps &= allowed;
-            emit_all(from, steps, true, sink);
-        } else if ((geometry.pawn_attacks[side][from] & enemy) || (near_target & bit(from))) {
-            pawn_moves_masked<true>(pb, rules, from, sink);
-        }
-    }
-    std::reverse(store + (list.begin() - store), store + (list.end() - store));
-    return list;
+    if (pb.rules[side_index(pos.side_to_move)].kind == SideRules::PLAYED)
+        return generate_captures(pos, pb);
+    return fast_captures(pos, pb, attacks);
 }
 
 MoveList generate_unordered_moves(Position &pos, const PositionBits &pb) {

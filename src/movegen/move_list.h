@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "board/move.h"
-#include "movegen/mobility.h"
+#include "movegen/move_count.h"
 
 // A list of moves kept in one shared store that grows and shrinks with the
 // search, so that no node allocates. Lists are meant to live like local

@@ -1,7 +1,7 @@
 #include "movegen/perft.h"
 
 #include "board/make_move.h"
-#include "movegen/mobility.h"
+#include "movegen/move_count.h"
 #include "movegen/move_list.h"
 
 uint64_t perft(int32_t depth) {

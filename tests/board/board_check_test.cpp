@@ -60,8 +60,8 @@ TEST(BoardCheck, NamesEachKindOfDamage) {
         {"bad colour", [] { piece_on("d2")->code = PAWN; }, "d2: bad piece code 1\n"},
         {"mask out of step", [] { position.board.bits.type[QUEEN] = 0; },
          "queen mask 0 where the records give 81000000\n"},
-        {"material out of step", [] { position.board.bits.material += 1; },
-         "material 1 where the records give 0\n"},
+        {"count out of step", [] { position.board.bits.count[BLACK | KNIGHT] += 1; },
+         "Black's knights 3 where the records give 2\n"},
         {"king pointer to a rook", [] { position.board.white_king = piece_on("a1"); },
          "king pointer to a wrong record\n"},
         {"side to move", [] { position.side_to_move = 3; }, "side to move 3\n"},
@@ -88,10 +88,10 @@ TEST(BoardCheckDeathTest, MakeAndUnmakeStopOnADamagedBoard) {
     load_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
     const Move move = move_from_text("e2e4");
     make_move(position, move);
-    position.board.bits.material += 1;
+    ++position.board.bits.count[WHITE | PAWN];
     EXPECT_DEATH(unmake_move(position, move), "board fault after unmake_move");
     EXPECT_DEATH(make_move(position, move_from_text("e7e5")), "board fault after make_move");
-    position.board.bits.material -= 1;
+    --position.board.bits.count[WHITE | PAWN];
 }
 #endif
 

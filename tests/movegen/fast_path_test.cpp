@@ -13,7 +13,7 @@
 #include "board/fen.h"
 #include "board/make_move.h"
 #include "movegen/perft.h"
-#include "movegen/plain.h"
+#include "oracle/plain.h"
 #include "support/board_state.h"
 #include "support/fast_path.h"
 #include "support/session.h"

@@ -7,10 +7,10 @@
 #include "eval/evaluate.h"
 #include "movegen/attack.h"
 #include "movegen/legality.h"
-#include "movegen/mobility.h"
+#include "movegen/move_count.h"
 #include "movegen/move_list.h"
 #include "movegen/perft.h"
-#include "movegen/plain.h"
+#include "oracle/plain.h"
 #include "support/board_state.h"
 
 namespace {

@@ -6,7 +6,6 @@
 
 #include "board/fen.h"
 #include "board/piece.h"
-#include "board/tables.h"
 #include "protocol/commands.h"
 #include "protocol/io.h"
 
@@ -47,11 +46,4 @@ void reset_engine_state() {
     clear_board(position.board);
     position = Position{};
     ++position_changes;
-    char_of_file.clear();
-    file_of_char.clear();
-    char_of_rank.clear();
-    rank_of_char.clear();
-    char_of_piece.clear();
-    piece_of_char.clear();
-    piece_value.clear();
 }

@@ -1,4 +1,4 @@
-#include "movegen/mobility.h"
+#include "movegen/move_count.h"
 
 #include "movegen/fast_moves.h"
 
@@ -12,11 +12,6 @@ constexpr Bitboard RANK_ZERO = 0x0101010101010101u; // rank index 0: the eighth 
 constexpr Bitboard rank_mask(int32_t rank) {
     return RANK_ZERO << rank;
 }
-
-struct CountSink {
-    int32_t count = 0;
-    void operator()(int32_t, int32_t, int32_t, int32_t, PieceCode) { ++count; }
-};
 
 // Moves onto the squares, each arrival on the last rank counting as four promotions.
 int32_t pawn_arrivals(Bitboard targets, Bitboard last_rank) {
@@ -49,10 +44,11 @@ int32_t bulk_pawn_moves(const PositionBits &pb, const SideRules &rules, Bitboard
            pawn_arrivals(lower & allowed, last) + pawn_arrivals(higher & allowed, last);
 }
 
-// The side's legal moves by the masks. Without the other side's attacks, each
-// step of the king is tested on its own.
-int32_t count_by_masks(Position &pos, const PositionBits &pb, const SideRules &rules,
-                       const SideAttacks &own_attacks, const SideAttacks *enemy_attacks) {
+} // namespace
+
+int32_t count_moves_by_masks(const Position &pos, const PositionBits &pb, int32_t side,
+                             const SideAttacks &own_attacks, const SideAttacks *enemy_attacks) {
+    const SideRules &rules = pb.rules[side];
     const BoardBits &bits = pb.bits;
     const Bitboard free = ~bits.colour[rules.side];
     const bool masked = rules.kind == SideRules::MASKS;
@@ -105,18 +101,15 @@ int32_t count_by_masks(Position &pos, const PositionBits &pb, const SideRules &r
     return count;
 }
 
-// One side's moves played one by one, for a king pointer the masks cannot follow.
-int32_t count_played(Position &pos, int32_t side) {
+int32_t count_played_side_moves(Position &pos, int32_t side) {
     const PieceCode colour = side == 0 ? WHITE : BLACK;
     int32_t count = 0;
     for (int32_t square = 0; square < 64; ++square) {
         const Piece *piece = pos.board.squares[file_of(square)][rank_of(square)];
-        if (piece && colour_of(piece->code) == colour) count += count_piece_moves(pos, piece);
+        if (piece && colour_of(piece->code) == colour) count += count_played_moves(pos, piece);
     }
     return count;
 }
-
-} // namespace
 
 void find_attacks(const BoardBits &bits, int32_t side, SideAttacks &out) {
     const Bitboard own = bits.colour[side], occupied = bits.occupied;
@@ -145,21 +138,8 @@ void find_attacks(const BoardBits &bits, int32_t side, SideAttacks &out) {
 }
 
 int32_t count_side_moves(Position &pos, const PositionBits &pb, int32_t side) {
-    if (pb.rules[side].kind == SideRules::PLAYED) return count_played(pos, side);
+    if (pb.rules[side].kind == SideRules::PLAYED) return count_played_side_moves(pos, side);
     SideAttacks attacks;
     find_attacks(pb.bits, side, attacks);
-    return count_by_masks(pos, pb, pb.rules[side], attacks, nullptr);
-}
-
-void count_both_sides(Position &pos, const PositionBits &pb, SideAttacks attacks[2],
-                      int32_t counts[2]) {
-    if (pb.usable) {
-        find_attacks(pb.bits, 0, attacks[0]);
-        find_attacks(pb.bits, 1, attacks[1]);
-    }
-    for (int32_t side = 0; side < 2; ++side)
-        counts[side] =
-            pb.rules[side].kind == SideRules::PLAYED
-                ? count_played(pos, side)
-                : count_by_masks(pos, pb, pb.rules[side], attacks[side], &attacks[1 - side]);
+    return count_moves_by_masks(pos, pb, side, attacks, nullptr);
 }

@@ -4,9 +4,9 @@
 
 #include "board/move.h"
 
-// The played generators: each candidate move is made, the king of the piece's
-// own colour tested, and the move taken back, on the position given.
-// piece_moves_impl.h holds them; this is what the rest of the engine sees.
+// The step tests of the played generators (played_moves.h): each candidate move
+// is made, the king of the piece's own colour tested, and the move taken back,
+// on the position given.
 
 // Step tests: whether moving the piece on the from-square to the to-square is legal.
 bool is_legal_step(Position &pos, int32_t from_file, int32_t from_rank, int32_t to_file,
@@ -21,4 +21,4 @@ bool is_legal_black_pawn_step(Position &pos, int32_t from_file, int32_t from_ran
                               int32_t to_rank);
 
 // The number of moves the piece's played generator would list, without building them.
-int32_t count_piece_moves(Position &pos, const Piece *piece);
+int32_t count_played_moves(Position &pos, const Piece *piece);

@@ -18,7 +18,12 @@ struct SideAttacks {
 
 void find_attacks(const BoardBits &bits, int32_t side, SideAttacks &out);
 
-// The same for both sides at once: counts[0] for White, counts[1] for Black;
-// fills in both sides' attacks on the way.
-void count_both_sides(Position &pos, const PositionBits &pb, SideAttacks attacks[2],
-                      int32_t counts[2]);
+// The count of count_side_moves by the masks, for a side whose rules are not
+// PLAYED, from its own attacks. With the other side's attacks the king's steps
+// are read from them; without, each step is tested on its own.
+int32_t count_moves_by_masks(const Position &pos, const PositionBits &pb, int32_t side,
+                             const SideAttacks &own_attacks, const SideAttacks *enemy_attacks);
+
+// The count of count_side_moves by playing every move of the side on pos and
+// taking it back.
+int32_t count_played_side_moves(Position &pos, int32_t side);

@@ -1,6 +1,7 @@
 #pragma once
 
-// The engine's plain move generation, kept as the yardstick for the fast one:
+// The plain move generation, the yardstick the tests and fuzz targets hold the
+// fast one to; the engine itself never links it:
 // every candidate move is made, the own king tested and the move taken back,
 // lists are joined piece by piece, and the evaluation runs every piece's
 // generator. All of it works on the one global position and leaves it as it was.
@@ -8,7 +9,7 @@
 // The fast counterparts, which must give the very same answers:
 //   plain_legal_moves  - generate_legal_moves (movegen/move_list.h)
 //   plain_piece_moves  - generate_piece_moves (movegen/move_list.h)
-//   plain_side_moves   - count_side_moves (movegen/mobility.h)
+//   plain_side_moves   - count_side_moves (movegen/move_count.h)
 //   plain_evaluate     - evaluate (eval/evaluate.h)
 //   plain_perft        - perft (movegen/perft.h)
 

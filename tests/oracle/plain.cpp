@@ -1,10 +1,10 @@
-#include "movegen/plain.h"
+#include "oracle/plain.h"
 
 #include <list>
 
 #include "board/make_move.h"
-#include "board/tables.h"
-#include "movegen/piece_moves_impl.h"
+#include "eval/piece_values.h"
+#include "movegen/played_moves.h"
 
 using namespace movegen_detail;
 
@@ -41,7 +41,7 @@ std::vector<Move> plain_legal_moves(const Move *preferred) {
         for (int32_t rank = 0; rank < 8; ++rank) {
             const Piece *piece = position.board.squares[file][rank];
             if (piece && colour_of(piece->code) == position.side_to_move)
-                piece_moves(position, piece, sink);
+                played_piece_moves(position, piece, sink);
         }
     return {list.begin(), list.end()};
 }
@@ -49,7 +49,7 @@ std::vector<Move> plain_legal_moves(const Move *preferred) {
 std::vector<Move> plain_piece_moves(const Piece *piece) {
     std::vector<Move> moves;
     VectorSink sink{moves};
-    piece_moves(position, piece, sink);
+    played_piece_moves(position, piece, sink);
     return moves;
 }
 
@@ -60,7 +60,7 @@ int32_t plain_side_moves(int32_t side) {
         for (int32_t rank = 0; rank < 8; ++rank) {
             const Piece *piece = position.board.squares[file][rank];
             if (piece && colour_of(piece->code) == colour)
-                count += count_piece_moves(position, piece);
+                count += count_played_moves(position, piece);
         }
     return count;
 }
@@ -71,8 +71,8 @@ int32_t plain_evaluate() {
         for (int32_t rank = 0; rank < 8; ++rank) {
             const Piece *piece = position.board.squares[file][rank];
             if (!piece) continue;
-            material += lookup(piece_value, piece->code);
-            const int32_t mobility = count_piece_moves(position, piece);
+            material += signed_worth(piece->code);
+            const int32_t mobility = count_played_moves(position, piece);
             material += colour_of(piece->code) == WHITE ? mobility : -mobility;
         }
     return position.side_to_move == BLACK ? -material : material;

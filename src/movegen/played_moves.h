@@ -1,7 +1,10 @@
 #pragma once
 
-// The generators are written once over a sink that receives each accepted move
-// as (from, to, promotion): one sink builds a MoveList, another only counts.
+// The played generators: the fallback for boards the masks of legality.h cannot
+// describe (pieces of odd codes, a king record that names a square another piece
+// holds). Each candidate move is made, its own king tested and the move taken
+// back. They are written once over a sink that receives each accepted move as
+// (from, to, promotion): one sink builds a MoveList, another only counts.
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,23 +12,18 @@
 #include "board/castling.h"
 #include "board/make_move.h"
 #include "movegen/attack.h"
+#include "movegen/directions.h"
 #include "movegen/move_list.h"
-#include "movegen/piece_moves.h"
+#include "movegen/played_steps.h"
 
 namespace movegen_detail {
 
-struct Direction {
-    int32_t file, rank;
-};
-
-constexpr Direction straight_lines[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-constexpr Direction diagonals[] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
 // White codes; only their type bits reach the move.
 constexpr PieceCode promotion_order[] = {WHITE | QUEEN, WHITE | ROOK, WHITE | BISHOP,
                                          WHITE | KNIGHT};
 
 template <typename Sink>
-void walk_line(Position &pos, const Piece *piece, Direction d, bool straight, Sink &sink) {
+void walk_line(Position &pos, const Piece *piece, Step d, bool straight, Sink &sink) {
     const Board &board = pos.board;
     const PieceCode colour = colour_of(piece->code);
     for (int32_t f = piece->file + d.file, r = piece->rank + d.rank; on_board(f, r);
@@ -69,13 +67,13 @@ template <typename Sink> void king_moves(Position &pos, const Piece *piece, Sink
 }
 
 template <typename Sink> void rook_moves(Position &pos, const Piece *piece, Sink &sink) {
-    for (Direction d : straight_lines)
-        walk_line(pos, piece, d, true, sink);
+    for (int32_t d = 0; d < FIRST_DIAGONAL; ++d)
+        walk_line(pos, piece, line_steps[d], true, sink);
 }
 
 template <typename Sink> void bishop_moves(Position &pos, const Piece *piece, Sink &sink) {
-    for (Direction d : diagonals)
-        walk_line(pos, piece, d, false, sink);
+    for (int32_t d = FIRST_DIAGONAL; d < LINE_DIRECTIONS; ++d)
+        walk_line(pos, piece, line_steps[d], false, sink);
 }
 
 template <typename Sink> void queen_moves(Position &pos, const Piece *piece, Sink &sink) {
@@ -96,8 +94,8 @@ template <typename Sink>
 void pawn_moves(Position &pos, const Piece *piece, int32_t forward, int32_t last_rank,
                 bool (*step_test)(Position &, int32_t, int32_t, int32_t, int32_t), Sink &sink) {
     const int32_t f0 = piece->file, r0 = piece->rank;
-    const Direction candidates[] = {{0, forward}, {0, 2 * forward}, {-1, forward}, {1, forward}};
-    for (Direction d : candidates) {
+    const Step candidates[] = {{0, forward}, {0, 2 * forward}, {-1, forward}, {1, forward}};
+    for (Step d : candidates) {
         const int32_t f = f0 + d.file, r = r0 + d.rank;
         if (!step_test(pos, f0, r0, f, r)) continue;
         if (r == last_rank)
@@ -116,6 +114,12 @@ template <typename Sink> void black_pawn_moves(Position &pos, const Piece *piece
     pawn_moves(pos, piece, 1, 7, is_legal_black_pawn_step, sink);
 }
 
+// Counts the moves instead of building them.
+struct CountSink {
+    int32_t count = 0;
+    void operator()(int32_t, int32_t, int32_t, int32_t, PieceCode) { ++count; }
+};
+
 // Appends every move to a list in generation order.
 struct ListSink {
     const Position &pos;
@@ -126,7 +130,7 @@ struct ListSink {
 };
 
 // Sends the piece to the generator that fits its type; unknown codes list nothing.
-template <typename Sink> void piece_moves(Position &pos, const Piece *piece, Sink &sink) {
+template <typename Sink> void played_piece_moves(Position &pos, const Piece *piece, Sink &sink) {
     switch (type_of(piece->code)) {
     case KING:
         king_moves(pos, piece, sink);

@@ -1,6 +1,6 @@
-#include "movegen/piece_moves.h"
+#include "movegen/played_steps.h"
 
-#include "movegen/piece_moves_impl.h"
+#include "movegen/played_moves.h"
 
 using namespace movegen_detail;
 
@@ -55,11 +55,6 @@ bool is_legal_pawn_step(Position &pos, int32_t from_file, int32_t from_rank, int
                             own_king(pos, enemy == BLACK ? WHITE : BLACK));
 }
 
-struct CountSink {
-    int32_t count = 0;
-    void operator()(int32_t, int32_t, int32_t, int32_t, PieceCode) { ++count; }
-};
-
 } // namespace
 
 bool is_legal_step(Position &pos, int32_t from_file, int32_t from_rank, int32_t to_file,
@@ -98,8 +93,8 @@ bool is_legal_black_pawn_step(Position &pos, int32_t from_file, int32_t from_ran
     return is_legal_pawn_step(pos, from_file, from_rank, to_file, to_rank, 1, 1, WHITE);
 }
 
-int32_t count_piece_moves(Position &pos, const Piece *piece) {
+int32_t count_played_moves(Position &pos, const Piece *piece) {
     CountSink sink;
-    piece_moves(pos, piece, sink);
+    played_piece_moves(pos, piece, sink);
     return sink.count;
 }
