@@ -22,7 +22,7 @@ HashTable::HashTable(size_t megabytes) {
 }
 
 bool HashTable::resize(size_t megabytes, std::string &error) {
-    const size_t most = SIZE_MAX / (size_t{1} << 20);
+    const size_t most = std::min(MOST_MEGABYTES, SIZE_MAX / (size_t{1} << 20));
     if (megabytes == 0 || megabytes > most) {
         error = "hash size " + std::to_string(megabytes) + " MB is out of range";
         return false;

@@ -32,6 +32,10 @@ int32_t score_from_hash(int32_t score, int32_t ply);
 
 class HashTable {
   public:
+    // The largest table asked for is refused before any memory is sought: a
+    // request far past the machine's memory must fail cleanly, not take it all.
+    static constexpr size_t MOST_MEGABYTES = 4096;
+
     explicit HashTable(size_t megabytes = 16);
 
     // Gives the table a new size, emptied. When the memory cannot be had, keeps

@@ -241,10 +241,12 @@ TEST(StrongSearch, HashResizesKeepsTheOldTableOnFailureAndClears) {
     EXPECT_EQ(table.megabytes(), 2u);
     table.store(42, 77, 0, 0, 3, Bound::EXACT);
     std::string error;
-    // More than the machine (or a 32-bit process) can have: refused, and the old
+    // More than a table may have (or a 32-bit process can): refused, and the old
     // table stays whole.
     const size_t too_much = sizeof(size_t) == 8 ? size_t{1} << 40 : size_t{4000};
     EXPECT_FALSE(table.resize(too_much, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(table.resize(HashTable::MOST_MEGABYTES + 1, error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(table.megabytes(), 2u);
     ASSERT_NE(table.probe(42), nullptr);
