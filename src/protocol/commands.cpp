@@ -47,7 +47,7 @@ bool handle_command() {
     else if (command == "um")
         cmd_unmake_move();
     else if (command == "print")
-        print_board();
+        send_line(board_to_text(position.board) + std::to_string(position.side_to_move));
     else if (command == "perfit")
         cmd_perfit(in);
     else if (command == "quit")
