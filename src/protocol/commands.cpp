@@ -2,7 +2,7 @@
 
 #include "board/fen.h"
 #include "protocol/dialect.h"
-#include "protocol/io.h"
+#include "protocol/engine_io.h"
 
 const char *const engine_author = "Quillworth";
 

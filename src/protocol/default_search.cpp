@@ -6,7 +6,7 @@
 
 #include "platform/platform.h"
 #include "protocol/dialect.h"
-#include "protocol/io.h"
+#include "protocol/engine_io.h"
 #include "protocol/poll.h"
 
 namespace {

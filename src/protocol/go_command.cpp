@@ -1,7 +1,7 @@
 #include "board/piece.h"
 #include "protocol/commands.h"
 #include "protocol/default_search.h"
-#include "protocol/io.h"
+#include "protocol/engine_io.h"
 #include "search/control.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "platform/platform.h"
 #include "protocol/commands.h"
 #include "protocol/default_search.h"
-#include "protocol/io.h"
+#include "protocol/engine_io.h"
 #include "search/bench.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "movegen/move_list.h"
 #include "platform/platform.h"
 #include "protocol/dialect.h"
-#include "protocol/io.h"
+#include "protocol/engine_io.h"
 #include "protocol/poll.h"
 #include "protocol/standard_poll.h"
 #include "search/control.h"

@@ -11,7 +11,7 @@
 #include "movegen/move_list.h"
 #include "platform/platform.h"
 #include "protocol/default_search.h"
-#include "protocol/io.h"
+#include "protocol/engine_io.h"
 #include "protocol/poll.h"
 #include "search/control.h"
 #include "search/search.h"
