@@ -17,7 +17,7 @@
 #include "board/board_check.h"
 #include "board/text_stream.h"
 #include "protocol/commands.h"
-#include "protocol/io.h"
+#include "protocol/engine_io.h"
 #include "support/board_state.h"
 #include "support/session.h"
 

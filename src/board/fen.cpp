@@ -5,7 +5,6 @@
 #include "board/castling.h"
 #include "board/tables.h"
 #include "board/text_stream.h"
-#include "protocol/io.h"
 
 const char *const START_PLACEMENT = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
 
@@ -150,8 +149,4 @@ std::string board_to_text(const Board &board) {
         text += '\n';
     }
     return text;
-}
-
-void print_board() {
-    send_line(board_to_text(position.board) + std::to_string(position.side_to_move));
 }

@@ -21,4 +21,3 @@ std::string position_to_fen(const Position &pos);
 
 // Eight lines of eight characters, the eighth rank first.
 std::string board_to_text(const Board &board);
-void print_board();

@@ -2,11 +2,7 @@
 
 #include <cctype>
 
-#include "board/make_move.h"
 #include "board/tables.h"
-#include "board/text_stream.h"
-#include "board/zobrist.h"
-#include "movegen/move_list.h"
 
 Move build_move(const Position &pos, int32_t from_file, int32_t from_rank, int32_t to_file,
                 int32_t to_rank, PieceCode promotion) {
@@ -58,34 +54,4 @@ std::string move_to_text(const Move &move) {
         text += static_cast<char>(
             std::toupper(static_cast<unsigned char>(lookup(char_of_piece, move.promotion))));
     return text;
-}
-
-namespace {
-
-bool names_same_move(const Move &a, const Move &b) {
-    return a.from_file == b.from_file && a.from_rank == b.from_rank && a.to_file == b.to_file &&
-           a.to_rank == b.to_rank && (a.is_promotion != 0) == (b.is_promotion != 0) &&
-           (!a.is_promotion || type_of(a.promotion) == type_of(b.promotion));
-}
-
-} // namespace
-
-void apply_move_text(const std::string &text, GameHistory *history) {
-    TextStream in(text);
-    std::string word;
-    while (in.read_word(word)) {
-        const Move wanted = move_from_text(word);
-        MoveList legal = generate_legal_moves(position, nullptr);
-        const Move *found = nullptr;
-        for (const Move &move : legal)
-            if (names_same_move(move, wanted)) {
-                found = &move;
-                break;
-            }
-        if (!found) return;
-        if (history) history->record(position, *found);
-        make_move(position, *found);
-        position.fullmove_number = wrapping_add(position.fullmove_number, 1);
-        ++position_changes;
-    }
 }

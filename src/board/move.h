@@ -34,10 +34,3 @@ Move move_from_text(const std::string &text);
 
 // Writes "e2-e4", or "e7-e8Q" for a promotion.
 std::string move_to_text(const Move &move);
-
-struct GameHistory;
-
-// Plays the moves of a blank-separated list; stops at the first word that names
-// no legal move of the side to move. Each move played raises the fullmove number
-// and, when a history is given, is recorded in it.
-void apply_move_text(const std::string &text, GameHistory *history = nullptr);

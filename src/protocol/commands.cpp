@@ -2,7 +2,7 @@
 
 #include "board/fen.h"
 #include "protocol/dialect.h"
-#include "protocol/io.h"
+#include "protocol/engine_io.h"
 
 const char *const engine_author = "Quillworth";
 
@@ -47,7 +47,7 @@ bool handle_command() {
     else if (command == "um")
         cmd_unmake_move();
     else if (command == "print")
-        print_board();
+        send_line(board_to_text(position.board) + std::to_string(position.side_to_move));
     else if (command == "perfit")
         cmd_perfit(in);
     else if (command == "quit")

@@ -11,7 +11,7 @@
 #include "platform/platform.h"
 #include "protocol/commands.h"
 #include "protocol/dialect.h"
-#include "protocol/io.h"
+#include "protocol/engine_io.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "board/fen.h"
 #include "protocol/commands.h"
-#include "protocol/io.h"
+#include "protocol/engine_io.h"
 #include "protocol/options.h"
 #include "protocol/standard_poll.h"
 #include "protocol/strong_go.h"

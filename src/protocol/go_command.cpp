@@ -1,8 +1,8 @@
 #include "board/piece.h"
 #include "protocol/commands.h"
-#include "protocol/io.h"
+#include "protocol/default_search.h"
+#include "protocol/engine_io.h"
 #include "search/control.h"
-#include "search/think.h"
 
 namespace {
 
@@ -46,5 +46,5 @@ void cmd_go(const std::string &line) {
         send_line(std::to_string(budget));
     }
     infinite_search = word == "infinite";
-    think(depth, budget);
+    run_default_search(depth, budget);
 }

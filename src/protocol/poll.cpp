@@ -4,7 +4,7 @@
 
 #include "platform/platform.h"
 #include "protocol/dialect.h"
-#include "protocol/io.h"
+#include "protocol/engine_io.h"
 #include "search/control.h"
 
 void poll_stop() {

@@ -1,6 +1,7 @@
 #include "board/fen.h"
 #include "board/move.h"
 #include "board/zobrist.h"
+#include "movegen/apply_moves.h"
 #include "protocol/commands.h"
 #include "protocol/strong_go.h"
 

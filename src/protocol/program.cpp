@@ -4,7 +4,8 @@
 
 #include "platform/platform.h"
 #include "protocol/commands.h"
-#include "protocol/io.h"
+#include "protocol/default_search.h"
+#include "protocol/engine_io.h"
 #include "search/bench.h"
 
 namespace {
@@ -24,6 +25,25 @@ standard input and output; you can also type commands at the console.
                    then the node total
 
 Try: uci, position startpos moves e2e4, go depth 5, print, quit)";
+
+void write_results(const std::vector<BenchResult> &results, const std::string &total_label) {
+    uint64_t total = 0;
+    for (const BenchResult &r : results) {
+        const uint64_t nps = r.ms ? r.nodes * 1000 / r.ms : 0;
+        send_line(r.job + ": nodes " + std::to_string(r.nodes) + " time " + std::to_string(r.ms) +
+                  " nps " + std::to_string(nps));
+        total += r.nodes;
+    }
+    send_line(total_label + std::to_string(total));
+}
+
+// Each job's nodes, milliseconds and nodes per second, then the node total; then
+// the same for the strong search. The searches poll as the default dialect does.
+void run_bench() {
+    DialectPoll poll;
+    write_results(run_bench_jobs(poll), "total nodes ");
+    write_results(run_strong_bench_jobs(), "strong total nodes ");
+}
 
 } // namespace
 

@@ -12,7 +12,6 @@
 #include "protocol/standard_search.h"
 #include "protocol/strong_go.h"
 #include "search/limits.h"
-#include "search/think.h"
 
 namespace {
 
@@ -139,5 +138,5 @@ void cmd_go_standard(const std::string &line) {
     }
     begin_standard_poll();
     run_standard_search(limits_of(go, standard_search.options),
-                        standard_search.options.strong ? strong_entry : think_with_limits);
+                        standard_search.options.strong ? strong_entry : classic_entry);
 }

@@ -4,7 +4,7 @@
 
 #include "board/text_stream.h"
 #include "platform/platform.h"
-#include "protocol/io.h"
+#include "protocol/engine_io.h"
 #include "protocol/standard_search.h"
 #include "search/control.h"
 #include "search/limits.h"

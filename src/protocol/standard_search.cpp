@@ -6,7 +6,8 @@
 #include "movegen/move_list.h"
 #include "platform/platform.h"
 #include "protocol/dialect.h"
-#include "protocol/io.h"
+#include "protocol/engine_io.h"
+#include "protocol/poll.h"
 #include "protocol/standard_poll.h"
 #include "search/control.h"
 #include "search/think.h"
@@ -105,6 +106,29 @@ void write_root_move(const Move &move, int32_t number, int64_t nodes) {
     send_line("info currmove " + standard_move_text(move) + " currmovenumber " +
               std::to_string(number));
     send_line("info nps " + std::to_string(rate(nodes, elapsed)));
+}
+
+namespace {
+
+class StandardClassicHooks : public ClassicHooks {
+  public:
+    void poll() override { poll_stop(); }
+    bool iteration_may_start() override { return ::iteration_may_start(); }
+    void root_move_started(const Move &move, int32_t number) override {
+        report_root_move(move, number);
+    }
+    void iteration_done(const ClassicIteration &done) override {
+        standard_search.nodes_done += static_cast<uint32_t>(done.nodes);
+        report_iteration({done.depth, done.seldepth, reported_score(done.score),
+                          standard_search.nodes_done, 0, -1, done.pv});
+    }
+};
+
+} // namespace
+
+SearchResult classic_entry(const SearchLimits &limits) {
+    StandardClassicHooks hooks;
+    return think_with_limits(limits, hooks);
 }
 
 void ponder_hit() {

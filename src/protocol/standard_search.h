@@ -29,5 +29,9 @@ void report_root_move(const Move &move, int32_t number);
 // The same for a search that counts its own nodes (since "go").
 void write_root_move(const Move &move, int32_t number, int64_t nodes);
 
+// Classic's search under the standard dialect: it polls with poll_stop() and its
+// reports go to report_root_move() and report_iteration().
+SearchResult classic_entry(const SearchLimits &limits);
+
 // "ponderhit": the clock limits apply from now on.
 void ponder_hit();

@@ -1,11 +1,8 @@
 #include "search/bench.h"
 
-#include <string>
-
 #include "board/fen.h"
 #include "movegen/perft.h"
 #include "platform/platform.h"
-#include "protocol/io.h"
 #include "search/strong_search.h"
 #include "search/think.h"
 
@@ -28,18 +25,22 @@ const Job jobs[] = {
     {"go depth 1, Kiwipete", KIWIPETE, true, 1},
 };
 
-// The nodes of a search are the sum of the "nodes" fields of its info lines.
-uint64_t search_nodes(int32_t depth) {
+// Adds up the nodes of a search's completed iterations; polls with the caller's poll.
+class NodeCounter : public ClassicHooks {
+  public:
+    explicit NodeCounter(SearchPoll &poll) : poll_(poll) {}
+    void poll() override { poll_.poll(); }
+    void iteration_done(const ClassicIteration &done) override { nodes += done.nodes; }
     uint64_t nodes = 0;
-    set_output_sink([&nodes](const std::string &line) {
-        const std::string field = " nodes ";
-        const size_t at = line.find(field);
-        if (line.rfind("info depth ", 0) == 0 && at != std::string::npos)
-            nodes += std::stoull(line.substr(at + field.size()));
-    });
-    think(depth, 3600000);
-    set_output_sink(nullptr);
-    return nodes;
+
+  private:
+    SearchPoll &poll_;
+};
+
+uint64_t search_nodes(int32_t depth, SearchPoll &poll) {
+    NodeCounter counter(poll);
+    think(depth, 3600000, counter);
+    return counter.nodes;
 }
 
 const Job strong_jobs[] = {
@@ -56,16 +57,10 @@ class NoStop : public StrongPoll {
     PollAnswer poll() override { return PollAnswer::GO_ON; }
 };
 
-void write_results(const std::vector<BenchResult> &results, const std::string &total_label) {
-    uint64_t total = 0;
-    for (const BenchResult &r : results) {
-        const uint64_t nps = r.ms ? r.nodes * 1000 / r.ms : 0;
-        send_line(r.job + ": nodes " + std::to_string(r.nodes) + " time " + std::to_string(r.ms) +
-                  " nps " + std::to_string(nps));
-        total += r.nodes;
-    }
-    send_line(total_label + std::to_string(total));
-}
+class NoPoll : public SearchPoll {
+  public:
+    void poll() override {}
+};
 
 } // namespace
 
@@ -87,17 +82,17 @@ std::vector<BenchResult> run_strong_bench_jobs() {
 }
 
 std::vector<BenchResult> run_bench_jobs() {
+    NoPoll poll;
+    return run_bench_jobs(poll);
+}
+
+std::vector<BenchResult> run_bench_jobs(SearchPoll &poll) {
     std::vector<BenchResult> results;
     for (const Job &job : jobs) {
         load_fen(job.fen);
         const uint32_t start = clock_ms();
-        const uint64_t nodes = job.search ? search_nodes(job.depth) : perft(job.depth);
+        const uint64_t nodes = job.search ? search_nodes(job.depth, poll) : perft(job.depth);
         results.push_back({job.name, nodes, clock_ms() - start});
     }
     return results;
-}
-
-void run_bench() {
-    write_results(run_bench_jobs(), "total nodes ");
-    write_results(run_strong_bench_jobs(), "strong total nodes ");
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "search/search.h"
+
 // The fixed jobs of "vaskel bench": perft counts and depth-limited searches from
 // set positions. Their node total changes whenever what the engine visits changes.
 struct BenchResult {
@@ -12,13 +14,10 @@ struct BenchResult {
     uint32_t ms;
 };
 
-// Runs every job; the searches' own output is not shown.
+// Runs every job; the searches poll with `poll`, or not at all.
+std::vector<BenchResult> run_bench_jobs(SearchPoll &poll);
 std::vector<BenchResult> run_bench_jobs();
 
 // The strong search's jobs: depth-limited searches, each with a fresh engine,
 // with a node total of their own.
 std::vector<BenchResult> run_strong_bench_jobs();
-
-// Runs the jobs and writes one line per job with its nodes, milliseconds and
-// nodes per second, then the node total; then the same for the strong search.
-void run_bench();

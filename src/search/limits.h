@@ -9,18 +9,19 @@
 // What a search of the standard dialect is given, what it hands back, and the
 // state its driver and its poll share.
 //
-// How a search plugs into the standard dialect (Classic's think_with_limits is one):
+// How a search plugs into the standard dialect (protocol's classic_entry, which runs
+// think_with_limits with the dialect's hooks, is one):
 // - Its entry has the type StandardSearchEntry: it gets the SearchLimits the "go"
 //   line asked for and returns a SearchResult. cmd_go_standard (standard_go.cpp)
 //   hands it to run_standard_search (protocol/standard_search.h), which sets the
 //   clock, the deadline and the ponder state in standard_search, clears stop_flag,
 //   and calls the entry only when the root has a legal move.
-// - It calls poll_stop() (protocol/poll.h) every poll_nodes nodes and ends as soon
+// - It polls (the dialect's poll_stop()) every poll_nodes nodes and ends as soon
 //   as stop_flag is set. The poll keeps the deadline and the node limit (it reads
 //   standard_search.nodes_done plus the running iteration's node_count, so a
 //   search keeps both up to date), answers "isready", takes "stop", "quit" and
 //   "ponderhit", and holds every other line back for the command loop.
-// - Before each new iteration it asks iteration_may_start() (a search with a time
+// - Before each new iteration it asks the dialect's iteration_may_start() (a search with a time
 //   manager of its own may read limits, standard_search.clock_from_ms and
 //   standard_search.pondering instead); root moves it skips unless
 //   allows_root_move() says yes ("searchmoves").

@@ -3,7 +3,6 @@
 #include "board/make_move.h"
 #include "eval/evaluate.h"
 #include "movegen/move_list.h"
-#include "protocol/poll.h"
 #include "search/control.h"
 
 PvTable pv_table;
@@ -29,10 +28,10 @@ void count_node() {
 
 // Polls once poll_nodes nodes have passed since the last poll, however deep the
 // capture search runs; a test on exact multiples could go unmet for seconds.
-void poll_when_due() {
+void poll_when_due(SearchPoll &poll) {
     if (static_cast<uint32_t>(node_count) - static_cast<uint32_t>(polled_at) < poll_nodes) return;
     polled_at = node_count;
-    poll_stop();
+    poll.poll();
 }
 
 } // namespace
@@ -44,13 +43,13 @@ void store_pv(int32_t ply, const Move &move) {
     pv_table.length[ply] = pv_table.length[ply + 1];
 }
 
-int32_t alpha_beta(int32_t depth, int32_t alpha, int32_t beta) {
+int32_t alpha_beta(int32_t depth, int32_t alpha, int32_t beta, SearchPoll &poll) {
     const int32_t ply = root_depth - depth;
     pv_table.length[ply] = ply;
     if (ply > pv_table.deepest_ply) pv_table.deepest_ply = ply;
     if (depth <= 0) {
         count_node();
-        return quiescence(alpha, beta, QUIESCENCE_EVASIONS, ply);
+        return quiescence(alpha, beta, QUIESCENCE_EVASIONS, ply, poll);
     }
 
     PositionBits pb;
@@ -58,17 +57,17 @@ int32_t alpha_beta(int32_t depth, int32_t alpha, int32_t beta) {
     const MoveList moves = generate_legal_moves(position, pb, &pv_table.moves[0][ply]);
     bool first = true;
     for (const Move &move : moves) {
-        poll_when_due();
+        poll_when_due(poll);
         if (stop_flag) break;
         make_move(position, move);
         int32_t score;
         if (first) {
-            score = -alpha_beta(depth - 1, -beta, -alpha);
+            score = -alpha_beta(depth - 1, -beta, -alpha, poll);
             first = false;
         } else {
-            score = -alpha_beta(depth - 1, -alpha - 1, -alpha);
+            score = -alpha_beta(depth - 1, -alpha - 1, -alpha, poll);
             // The re-search window starts at the null-window score, which is a lower bound.
-            if (score > alpha) score = -alpha_beta(depth - 1, -beta, -score);
+            if (score > alpha) score = -alpha_beta(depth - 1, -beta, -score, poll);
         }
         unmake_move(position, move);
         if (score > alpha) {
@@ -81,7 +80,8 @@ int32_t alpha_beta(int32_t depth, int32_t alpha, int32_t beta) {
     return side_in_check(position, pb) ? ply - MATE_SCORE : 0;
 }
 
-int32_t quiescence(int32_t alpha, int32_t beta, int32_t evasions_left, int32_t ply) {
+int32_t quiescence(int32_t alpha, int32_t beta, int32_t evasions_left, int32_t ply,
+                   SearchPoll &poll) {
     count_node();
     if (ply > pv_table.deepest_ply) pv_table.deepest_ply = ply;
     // The stand-pat cutoff below, when material alone settles it.
@@ -100,13 +100,13 @@ int32_t quiescence(int32_t alpha, int32_t beta, int32_t evasions_left, int32_t p
                                    : generate_captures(position, pb, attacks);
     for (const Move &move : moves) {
         // A stopped iteration is dropped whole, so its scores no longer matter.
-        poll_when_due();
+        poll_when_due(poll);
         if (stop_flag) return alpha;
         // Captures keep the allowance; each quiet evasion uses one up.
         const int32_t left = move.captured ? evasions_left : evasions_left - 1;
         make_move(position, move);
         // The child's score replaces alpha outright, even when it is lower.
-        alpha = -quiescence(-beta, -alpha, left, ply + 1);
+        alpha = -quiescence(-beta, -alpha, left, ply + 1, poll);
         unmake_move(position, move);
         if (alpha >= beta) return alpha;
     }

@@ -11,6 +11,7 @@
 #include "board/fen.h"
 #include "board/make_move.h"
 #include "board/move.h"
+#include "movegen/apply_moves.h"
 #include "support/board_state.h"
 #include "support/session.h"
 

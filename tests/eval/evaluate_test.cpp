@@ -7,6 +7,7 @@
 #include "board/move.h"
 #include "board/piece.h"
 #include "eval/evaluate.h"
+#include "movegen/apply_moves.h"
 #include "support/board_state.h"
 #include "support/session.h"
 

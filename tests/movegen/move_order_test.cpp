@@ -6,6 +6,7 @@
 #include "board/fen.h"
 #include "board/move.h"
 #include "board/piece.h"
+#include "movegen/apply_moves.h"
 #include "movegen/move_list.h"
 #include "support/board_state.h"
 #include "support/session.h"

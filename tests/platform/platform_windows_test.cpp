@@ -8,7 +8,7 @@
 #include <windows.h>
 
 #include "platform/platform.h"
-#include "protocol/io.h"
+#include "protocol/engine_io.h"
 #include "protocol/poll.h"
 #include "search/control.h"
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "board/fen.h"
+#include "movegen/apply_moves.h"
 #include "movegen/move_list.h"
 #include "protocol/dialect.h"
 #include "support/child_process.h"

@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
-#include "protocol/io.h"
+#include "protocol/engine_io.h"
 #include "protocol/poll.h"
 #include "search/control.h"
 #include "support/child_process.h"

@@ -8,6 +8,7 @@
 
 #include "board/fen.h"
 #include "board/make_move.h"
+#include "movegen/apply_moves.h"
 #include "movegen/attack.h"
 #include "movegen/move_list.h"
 #include "protocol/dialect.h"

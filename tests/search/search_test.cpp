@@ -10,7 +10,9 @@
 #include "movegen/attack.h"
 #include "movegen/move_list.h"
 #include "platform/platform.h"
-#include "protocol/io.h"
+#include "protocol/default_search.h"
+#include "protocol/engine_io.h"
+#include "protocol/poll.h"
 #include "search/control.h"
 #include "search/search.h"
 #include "search/think.h"
@@ -43,6 +45,17 @@ class SearchCore : public ::testing::Test {
         close(fds_[1]);
         stop_flag = false;
     }
+    // The best root move's text after one iteration, "ERROR" when none raised the score.
+    std::string root_text(int32_t depth) {
+        Move best{};
+        return search_root(depth, hooks_, best) ? move_to_text(best) : "ERROR";
+    }
+    // The default dialect's poll; no reports.
+    class PollOnly : public ClassicHooks {
+      public:
+        void poll() override { poll_stop(); }
+    };
+    PollOnly hooks_;
     int fds_[2] = {-1, -1};
 };
 
@@ -74,7 +87,7 @@ TEST_F(SearchCore, DepthOneCostsTwoNodesPerQuietRootMoveAndPerReSearch) {
     }
     EXPECT_EQ(records, 6);
 
-    EXPECT_EQ(search_root(1), best_text);
+    EXPECT_EQ(root_text(1), best_text);
     EXPECT_EQ(best_text, "e2-e4"); // e2-e3 scores the same but comes later in the list
     EXPECT_EQ(best_score, best);
     EXPECT_EQ(node_count, 2 * (20 + records));
@@ -87,30 +100,30 @@ TEST_F(SearchCore, HorizonEntersTheCaptureSearchAndCountsOneNodeMore) {
     for (auto [alpha, beta] : {std::pair{-MATE_SCORE, MATE_SCORE}, {-50, 50}, {2000, 3000}}) {
         SCOPED_TRACE(std::to_string(alpha) + " " + std::to_string(beta));
         node_count = 0;
-        const int32_t expected = quiescence(alpha, beta, QUIESCENCE_EVASIONS, root_depth);
+        const int32_t expected = quiescence(alpha, beta, QUIESCENCE_EVASIONS, root_depth, hooks_);
         const int32_t capture_nodes = node_count;
         node_count = 0;
-        EXPECT_EQ(alpha_beta(0, alpha, beta), expected);
+        EXPECT_EQ(alpha_beta(0, alpha, beta, hooks_), expected);
         EXPECT_EQ(node_count, capture_nodes + 1);
         EXPECT_EQ(pv_table.length[3], 3); // the line from the horizon is empty
     }
     // With the whole window the rook capture on d8 is looked at: more than one node.
     node_count = 0;
-    alpha_beta(0, -MATE_SCORE, MATE_SCORE);
+    alpha_beta(0, -MATE_SCORE, MATE_SCORE, hooks_);
     EXPECT_GT(node_count, 2);
 }
 
 TEST_F(SearchCore, MateAndStalemateInsideTheTreeDependOnThePly) {
     load_fen(BLACK_MATED);
     root_depth = 3;
-    EXPECT_EQ(alpha_beta(1, -MATE_SCORE, MATE_SCORE), 2 - MATE_SCORE); // ply 2
+    EXPECT_EQ(alpha_beta(1, -MATE_SCORE, MATE_SCORE, hooks_), 2 - MATE_SCORE); // ply 2
     root_depth = 1;
-    EXPECT_EQ(alpha_beta(1, -MATE_SCORE, MATE_SCORE), -MATE_SCORE); // ply 0
+    EXPECT_EQ(alpha_beta(1, -MATE_SCORE, MATE_SCORE, hooks_), -MATE_SCORE); // ply 0
     EXPECT_EQ(node_count, 0);
 
     load_fen(BLACK_STALEMATED);
     root_depth = 3;
-    EXPECT_EQ(alpha_beta(1, -MATE_SCORE, MATE_SCORE), 0);
+    EXPECT_EQ(alpha_beta(1, -MATE_SCORE, MATE_SCORE, hooks_), 0);
     EXPECT_EQ(node_count, 0);
 }
 
@@ -119,27 +132,27 @@ TEST_F(SearchCore, CaptureSearchMateScoreStandPatAndExhaustedAllowance) {
     root_depth = 4;
     const int32_t static_score = evaluate();
     ASSERT_LT(static_score, 0);
-    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 5, root_depth), 4 + 5 - MATE_SCORE);
-    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 2, root_depth), 4 + 2 - MATE_SCORE);
+    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 5, root_depth, hooks_), 4 + 5 - MATE_SCORE);
+    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 2, root_depth, hooks_), 4 + 2 - MATE_SCORE);
     // A static score at or above beta cuts off before the missing moves are seen.
-    EXPECT_EQ(quiescence(-MATE_SCORE, static_score, 5, root_depth), static_score);
-    EXPECT_EQ(quiescence(-MATE_SCORE, static_score - 7, 5, root_depth), static_score - 7);
+    EXPECT_EQ(quiescence(-MATE_SCORE, static_score, 5, root_depth, hooks_), static_score);
+    EXPECT_EQ(quiescence(-MATE_SCORE, static_score - 7, 5, root_depth, hooks_), static_score - 7);
     // With the allowance used up the static score comes back, outside the window too.
-    EXPECT_EQ(quiescence(0, 10, 0, root_depth), static_score);
+    EXPECT_EQ(quiescence(0, 10, 0, root_depth, hooks_), static_score);
     EXPECT_EQ(node_count, 5);
 
     load_fen(BLACK_STALEMATED);
-    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 5, root_depth), 0);
+    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 5, root_depth, hooks_), 0);
 }
 
 TEST_F(SearchCore, CaptureSearchWithoutCapturesIsTheStaticScoreInsideTheWindow) {
     new_game(); // White has no capture and is not in check
     root_depth = 1;
     const int32_t e = evaluate();
-    EXPECT_EQ(quiescence(e - 10, e + 10, 5, root_depth), e);
-    EXPECT_EQ(quiescence(e + 5, e + 10, 5, root_depth), e + 5); // below alpha: alpha
-    EXPECT_EQ(quiescence(e - 10, e - 5, 5, root_depth), e - 5); // at or above beta: beta
-    EXPECT_EQ(quiescence(e - 10, e, 5, root_depth), e);
+    EXPECT_EQ(quiescence(e - 10, e + 10, 5, root_depth, hooks_), e);
+    EXPECT_EQ(quiescence(e + 5, e + 10, 5, root_depth, hooks_), e + 5); // below alpha: alpha
+    EXPECT_EQ(quiescence(e - 10, e - 5, 5, root_depth, hooks_), e - 5); // at or above beta: beta
+    EXPECT_EQ(quiescence(e - 10, e, 5, root_depth, hooks_), e);
     EXPECT_EQ(node_count, 4);
 }
 
@@ -150,21 +163,21 @@ TEST_F(SearchCore, CaptureIntoStalemateReplacesAHigherAlpha) {
     load_fen(ROOK_TAKES_INTO_STALEMATE);
     root_depth = 1;
     ASSERT_GT(evaluate(), 1000);
-    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 5, root_depth), 0);
+    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 5, root_depth, hooks_), 0);
     EXPECT_EQ(node_count, 2);
 }
 
 TEST_F(SearchCore, FailHardBoundsAndThePrincipalVariation) {
     load_fen(MATE_IN_ONE);
     root_depth = 2;
-    EXPECT_EQ(alpha_beta(2, -MATE_SCORE, MATE_SCORE), MATE_SCORE - 1);
+    EXPECT_EQ(alpha_beta(2, -MATE_SCORE, MATE_SCORE, hooks_), MATE_SCORE - 1);
     ASSERT_EQ(pv_table.length[0], 1);
     EXPECT_EQ(move_to_text(pv_table.moves[0][0]), "a1-a8");
 
     // A cutoff returns beta itself, never the better score behind it.
-    EXPECT_EQ(alpha_beta(2, 0, 100), 100);
+    EXPECT_EQ(alpha_beta(2, 0, 100, hooks_), 100);
     // Nothing beats a mate at ply 1: the alpha given comes back and no line is kept.
-    EXPECT_EQ(alpha_beta(2, MATE_SCORE - 1, MATE_SCORE), MATE_SCORE - 1);
+    EXPECT_EQ(alpha_beta(2, MATE_SCORE - 1, MATE_SCORE, hooks_), MATE_SCORE - 1);
     EXPECT_EQ(pv_table.length[0], 0);
 }
 
@@ -172,24 +185,24 @@ TEST_F(SearchCore, SetStopFlagTriesNoMove) {
     new_game();
     root_depth = 3;
     stop_flag = true;
-    EXPECT_EQ(alpha_beta(2, -77, 55), -77);
-    EXPECT_EQ(alpha_beta(3, 12, 13), 12);
+    EXPECT_EQ(alpha_beta(2, -77, 55, hooks_), -77);
+    EXPECT_EQ(alpha_beta(3, 12, 13, hooks_), 12);
     EXPECT_EQ(node_count, 0);
     EXPECT_EQ(pv_table.length[0], 0);
 
     // Without moves the mate and stalemate scores still come back.
     load_fen(BLACK_MATED);
-    EXPECT_EQ(alpha_beta(1, -MATE_SCORE, MATE_SCORE), 2 - MATE_SCORE);
+    EXPECT_EQ(alpha_beta(1, -MATE_SCORE, MATE_SCORE, hooks_), 2 - MATE_SCORE);
     load_fen(BLACK_STALEMATED);
-    EXPECT_EQ(alpha_beta(1, -5, 5), 0);
+    EXPECT_EQ(alpha_beta(1, -5, 5, hooks_), 0);
     EXPECT_TRUE(stop_flag);
 }
 
 TEST_F(SearchCore, MateInOneFromTheCaptureSearchAtDepthOneAndFromTheTreeAtDepthTwo) {
     load_fen(MATE_IN_ONE);
-    EXPECT_EQ(search_root(1), "a1-a8");
+    EXPECT_EQ(root_text(1), "a1-a8");
     EXPECT_EQ(best_score, MATE_SCORE - 1 - QUIESCENCE_EVASIONS); // root depth 1 + allowance 5
-    EXPECT_EQ(search_root(2), "a1-a8");
+    EXPECT_EQ(root_text(2), "a1-a8");
     EXPECT_EQ(best_score, MATE_SCORE - 1);
 }
 
@@ -198,10 +211,10 @@ TEST_F(SearchCore, ThinkReturnsTheMoveItReportsAndForgetsAnEarlierStop) {
     set_output_sink([&lines](const std::string &line) { lines.push_back(line); });
     load_fen(MATE_IN_ONE);
     stop_flag = true; // left over from a stopped search
-    EXPECT_EQ(think(2, 600000), "a1-a8");
+    EXPECT_EQ(run_default_search(2, 600000), "a1-a8");
     EXPECT_FALSE(stop_flag);
-    EXPECT_EQ(think(0, 600000), "");
-    EXPECT_EQ(think(3, -1), ""); // the deadline has passed before the first root move
+    EXPECT_EQ(run_default_search(0, 600000), "");
+    EXPECT_EQ(run_default_search(3, -1), ""); // the deadline has passed before the first root move
     EXPECT_TRUE(stop_flag);
     set_output_sink(nullptr);
     ASSERT_EQ(lines.size(), 5u);

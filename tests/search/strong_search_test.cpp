@@ -12,6 +12,7 @@
 #include "board/make_move.h"
 #include "board/zobrist.h"
 #include "eval/strong_eval.h"
+#include "movegen/apply_moves.h"
 #include "movegen/attack.h"
 #include "movegen/move_list.h"
 #include "protocol/dialect.h"

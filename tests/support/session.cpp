@@ -7,7 +7,7 @@
 #include "board/fen.h"
 #include "board/piece.h"
 #include "protocol/commands.h"
-#include "protocol/io.h"
+#include "protocol/engine_io.h"
 
 std::vector<std::string> run_session(const std::string &script) {
     int fds[2];

@@ -1,4 +1,4 @@
-#include "protocol/io.h"
+#include "protocol/engine_io.h"
 
 #include <algorithm>
 #include <string_view>

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+#include "board/move.h"
+
+struct GameHistory;
+
+// Plays the moves of a blank-separated list; stops at the first word that names
+// no legal move of the side to move. Each move played raises the fullmove number
+// and, when a history is given, is recorded in it.
+void apply_move_text(const std::string &text, GameHistory *history = nullptr);

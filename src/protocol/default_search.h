@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "search/think.h"
+
+// The default dialect's side of a search: its poll, its report lines and the
+// "bestmove" line.
+
+// The dialect's poll (protocol/poll.h) as the search sees it.
+class DialectPoll : public SearchPoll {
+  public:
+    void poll() override;
+};
+
+// "cp N" or "mate N" for a score in engine units.
+std::string score_to_text(int32_t score);
+
+// Runs Classic's iterative deepening, writing an "info depth" line per completed
+// iteration, the root-move progress of iterations from depth 4 on, and the
+// "bestmove" line; returns the best move's text (empty when no iteration
+// completed, "ERROR" when the last one found no move that raised the score).
+std::string run_default_search(int32_t depth_limit, int32_t time_budget_ms);
