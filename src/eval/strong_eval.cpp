@@ -115,6 +115,15 @@ PawnMasks make_pawn_masks() {
 
 const PawnMasks pawn_masks = make_pawn_masks();
 
+Bitboard make_light_squares() {
+    Bitboard light = 0;
+    for (int32_t s = 0; s < 64; ++s)
+        if ((file_of(s) + rank_of(s)) % 2 == 1) light |= bit(s);
+    return light;
+}
+
+const Bitboard LIGHT_SQUARES = make_light_squares();
+
 int32_t table_index(int32_t side, int32_t square) {
     const int32_t rank = side == 0 ? rank_of(square) : 7 - rank_of(square);
     return rank * 8 + file_of(square);
@@ -266,7 +275,14 @@ int32_t strong_evaluate(const Position &pos) {
     evaluate_side(bits, 1, pos.side_to_move == BLACK, side_score[1], phase);
     phase = std::min(phase, FULL_PHASE);
     const int32_t mg = side_score[0].mg - side_score[1].mg;
-    const int32_t eg = side_score[0].eg - side_score[1].eg;
+    int32_t eg = side_score[0].eg - side_score[1].eg;
+    // Bishops on squares of different colours and nothing else but pawns: the
+    // side behind holds many of these endings a pawn or two down.
+    const Bitboard bishops = bits.type[BISHOP];
+    if ((bits.type[KNIGHT] | bits.type[ROOK] | bits.type[QUEEN]) == 0 &&
+        popcount(bishops & bits.colour[0]) == 1 && popcount(bishops & bits.colour[1]) == 1 &&
+        popcount(bishops & LIGHT_SQUARES) == 1)
+        eg /= 2;
     int32_t score = (mg * phase + eg * (FULL_PHASE - phase)) / FULL_PHASE;
 
     // Endings: drive a lone king to the edge and bring the own king close; and

@@ -316,12 +316,8 @@ int32_t Searcher::quiescence(int32_t alpha, int32_t beta, int32_t ply) {
             if (stand + strong_piece_value[type_of(move.captured->code)] + 200 <= alpha &&
                 !move.is_promotion)
                 continue;
-            // Only a capture of a cheaper piece can lose material.
-            const Piece *mover = pos_.board.squares[move.from_file][move.from_rank];
-            if (strong_piece_value[type_of(move.captured->code)] <
-                    strong_piece_value[type_of(mover->code)] &&
-                static_exchange(pos_, move) < 0)
-                continue;
+            // The ordering put captures that lose material below zero.
+            if (scored[n].score < 0) continue;
         }
         play(move, ply);
         const int32_t score = -quiescence(-beta, -alpha, ply + 1);
@@ -438,7 +434,9 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
                 searched >= 3 + depth * depth / (improving ? 1 : 2))
                 continue;
             if (quiet && depth <= 6 && static_eval + 100 + 100 * depth <= alpha) continue;
-            if (!quiet && move.captured && depth <= 4 && static_exchange(pos_, move) < -100 * depth)
+            // Captures the ordering found losing, by how much they lose.
+            if (move.captured && scored[n].score < 0 && depth <= 4 &&
+                static_exchange(pos_, move) < -100 * depth)
                 continue;
         }
         play(move, ply);

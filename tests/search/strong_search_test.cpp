@@ -441,3 +441,16 @@ TEST(StrongEvaluation, SeesBothColoursAlike) {
         EXPECT_EQ(strong_evaluate(position), score) << fen << " / " << mirrored(fen);
     }
 }
+
+// A pawn up with bishops on squares of different colours is worth less than the
+// same pawn up with bishops of one colour: the side behind often holds the first.
+TEST(StrongEvaluation, BishopsOfDifferentColoursHalveTheEndingsEdge) {
+    reset_engine_state();
+    load_fen("4k3/5p2/3b4/8/3P4/2P5/4B3/4K3 w - - 0 1"); // d6 and e2: different colours
+    const int32_t different = strong_evaluate(position);
+    load_fen("4k3/5p2/4b3/8/3P4/2P5/4B3/4K3 w - - 0 1"); // e6 and e2: one colour
+    const int32_t same = strong_evaluate(position);
+    EXPECT_GT(same, 50);
+    EXPECT_GT(different, 0);
+    EXPECT_LT(different * 3, same * 2);
+}
