@@ -304,7 +304,8 @@ TEST(StandardFeatures, PonderingAsAGuiDrivesIt) {
         engine.send("uci\nsetoption name Ponder value true\n" + search + "isready\n");
         ASSERT_EQ(engine.read_until("readyok").back(), "readyok");
         const std::string clock = " wtime 1000 btime 1000 winc 0 binc 0";
-        engine.send("position startpos\ngo" + clock + "\n");
+        // A depth, not the clock, so that even a slow (emulated) run has a reply to ponder.
+        engine.send("position startpos\ngo depth 3\n");
         Lines lines = engine.read_until("bestmove");
         ASSERT_EQ(lines.back().rfind("bestmove ", 0), 0u);
         const std::string best = bestmove_in(lines);
