@@ -30,7 +30,7 @@ long long ms_since(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-struct EngineSpec {
+struct EngineLaunch {
     std::string program, name;
     std::vector<std::string> args;
     std::vector<std::pair<std::string, std::string>> options; // value empty: a button
@@ -49,7 +49,7 @@ struct TrafficLog {
 
 // A running engine: its process and the two ends of its pipes.
 struct Engine {
-    EngineSpec spec;
+    EngineLaunch launch;
     std::string label; // "engine1" or "engine2"
     TrafficLog *log = nullptr;
     pid_t pid = -1;
@@ -79,8 +79,8 @@ bool start_process(Engine &engine) {
         dup2(in[0], 0);
         dup2(out[1], 1);
         std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(engine.spec.program.c_str()));
-        for (const std::string &arg : engine.spec.args)
+        argv.push_back(const_cast<char *>(engine.launch.program.c_str()));
+        for (const std::string &arg : engine.launch.args)
             argv.push_back(const_cast<char *>(arg.c_str()));
         argv.push_back(nullptr);
         execvp(argv[0], argv.data());
@@ -243,13 +243,13 @@ constexpr int HANDSHAKE_MS = 10000;
 // Empty on success, else what went wrong.
 std::string ready_engine(Engine &engine, int game) {
     if (engine.pid >= 0) return "";
-    if (!start_process(engine)) return "crashed: cannot start " + engine.spec.program;
+    if (!start_process(engine)) return "crashed: cannot start " + engine.launch.program;
     std::string line;
     send(engine, "uci");
     Read read = wait_for(engine, game, "uciok",
                          Clock::now() + std::chrono::milliseconds(HANDSHAKE_MS), line);
     if (read == Read::LINE) {
-        for (const auto &option : engine.spec.options)
+        for (const auto &option : engine.launch.options)
             send(engine, "setoption name " + option.first +
                              (option.second.empty() ? "" : " value " + option.second));
         send(engine, "isready");
@@ -264,7 +264,7 @@ std::string ready_engine(Engine &engine, int game) {
 }
 
 struct Settings {
-    EngineSpec engines[2];
+    EngineLaunch engines[2];
     int games = 2;
     long long base_ms = 10000, increment_ms = 100;
     long long hang_ms = 5000; // how long past the flag an engine may stay silent
@@ -386,11 +386,11 @@ void name_engines(Engine engines[2]) {
     std::string names[2];
     for (int e = 0; e < 2; ++e) {
         const Engine &engine = engines[e];
-        names[e] = !engine.spec.name.empty() ? engine.spec.name
-                   : !engine.id_name.empty() ? engine.id_name
-                                             : engine.spec.program;
+        names[e] = !engine.launch.name.empty() ? engine.launch.name
+                   : !engine.id_name.empty()   ? engine.id_name
+                                               : engine.launch.program;
         std::string options;
-        for (const auto &option : engine.spec.options)
+        for (const auto &option : engine.launch.options)
             options += (options.empty() ? "" : " ") + option.first +
                        (option.second.empty() ? "" : "=" + option.second);
         if (!options.empty()) names[e] += " [" + options + "]";
@@ -400,21 +400,21 @@ void name_engines(Engine engines[2]) {
             names[0] == names[1] ? names[e] + " (" + engines[e].label + ")" : names[e];
 }
 
-bool parse_engine(const std::string &text, EngineSpec &spec) {
+bool parse_engine(const std::string &text, EngineLaunch &launch) {
     std::istringstream in(text);
     for (std::string word; in >> word;) {
         if (word.rfind("cmd=", 0) == 0)
-            spec.program = word.substr(4);
+            launch.program = word.substr(4);
         else if (word.rfind("name=", 0) == 0)
-            spec.name = word.substr(5);
+            launch.name = word.substr(5);
         else if (word.rfind("arg=", 0) == 0)
-            spec.args.push_back(word.substr(4));
-        else if (spec.program.empty())
-            spec.program = word;
+            launch.args.push_back(word.substr(4));
+        else if (launch.program.empty())
+            launch.program = word;
         else
-            spec.args.push_back(word);
+            launch.args.push_back(word);
     }
-    return !spec.program.empty();
+    return !launch.program.empty();
 }
 
 bool parse_tc(const std::string &text, long long &base_ms, long long &increment_ms) {
@@ -460,11 +460,11 @@ int main(int argc, char **argv) {
             }
             return argv[++i];
         };
-        auto option = [&](EngineSpec &spec) {
+        auto option = [&](EngineLaunch &launch) {
             const std::string text = value();
             const size_t equals = text.find('=');
-            spec.options.emplace_back(text.substr(0, equals),
-                                      equals == std::string::npos ? "" : text.substr(equals + 1));
+            launch.options.emplace_back(text.substr(0, equals),
+                                        equals == std::string::npos ? "" : text.substr(equals + 1));
         };
         bool ok = true;
         if (arg == "--engine1")
@@ -532,13 +532,13 @@ int main(int argc, char **argv) {
     }
     Engine engines[2];
     for (int e = 0; e < 2; ++e) {
-        engines[e].spec = settings.engines[e];
+        engines[e].launch = settings.engines[e];
         engines[e].label = "engine" + std::to_string(e + 1);
         engines[e].log = &log;
         const std::string failed = ready_engine(engines[e], 0);
         if (!failed.empty()) {
             std::fprintf(stderr, "match: %s (%s): %s\n", engines[e].label.c_str(),
-                         engines[e].spec.program.c_str(), failed.c_str());
+                         engines[e].launch.program.c_str(), failed.c_str());
             return 2;
         }
     }
