@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -35,17 +36,19 @@ int main() {
     // An input with nothing in it, so the poll finds no command.
     int fds[2];
     if (pipe(fds) != 0) return 1;
-    set_input_fd(fds[0]);
-    use_dialect(standard_dialect);
-    set_output_sink([](const std::string &) {});
-    new_game();
+    // The engine is large (the search's tables): it lives on the heap.
+    const auto engine = std::make_unique<Engine>(standard_dialect);
+    Engine &e = *engine;
+    set_input_fd(e.input, fds[0]);
+    e.output = [](const std::string &) {};
+    new_game(e.position);
     for (const int32_t movetime : {10, 100}) {
         for (const Job &job : JOBS) {
             std::vector<int32_t> over;
             for (int run = 0; run < RUNS; ++run) {
-                load_fen(job.fen);
+                load_fen(e.position, job.fen);
                 const uint32_t start = clock_ms();
-                cmd_go_standard("go movetime " + std::to_string(movetime));
+                cmd_go_standard(e, "go movetime " + std::to_string(movetime));
                 over.push_back(static_cast<int32_t>(clock_ms() - start) - movetime);
             }
             std::sort(over.begin(), over.end());

@@ -22,7 +22,7 @@ std::string uci_of(const Move &move) {
 }
 
 // The legal move the text names, if any; the position must be set up.
-bool find_legal(const std::string &uci, Move &out) {
+bool find_legal(Position &position, const std::string &uci, Move &out) {
     MoveList legal = generate_legal_moves(position, nullptr);
     for (const Move &move : legal)
         if (uci_of(move) == uci) {
@@ -32,7 +32,7 @@ bool find_legal(const std::string &uci, Move &out) {
     return false;
 }
 
-bool has_legal_move() {
+bool has_legal_move(Position &position) {
     return !generate_legal_moves(position, nullptr).empty();
 }
 
@@ -101,35 +101,22 @@ const char *ending_name(Ending ending) {
     return "none";
 }
 
-Game::Game(const std::string &fen) : start_fen_(fen) {
-    new_game();
-    if (!fen.empty()) load_fen(fen);
-    synced_ = position_changes;
+Game::Game(const std::string &fen) : start_fen_(fen), position_(std::make_unique<Position>()) {
+    Position &position = *position_;
+    new_game(position);
+    if (!fen.empty()) load_fen(position, fen);
     first_move_number_ = position.fullmove_number > 0 ? position.fullmove_number : 1;
     halfmove_clocks_.push_back(position.halfmove_clock > 0 ? position.halfmove_clock : 0);
     keys_.push_back(repetition_key());
 }
 
-void Game::sync() {
-    if (position_changes == synced_) return;
-    new_game();
-    if (!start_fen_.empty()) load_fen(start_fen_);
-    for (const std::string &uci : moves_) {
-        Move move{};
-        find_legal(uci, move);
-        make_move(position, move);
-    }
-    synced_ = ++position_changes;
-}
-
 bool Game::play(const std::string &uci) {
-    sync();
+    Position &position = *position_;
     Move move{};
-    if (!find_legal(uci, move)) return false;
+    if (!find_legal(position, uci, move)) return false;
     const bool pawn = type_of(position.board.squares[move.from_file][move.from_rank]->code) == PAWN;
     const bool resets = pawn || move.captured != nullptr;
     make_move(position, move);
-    synced_ = ++position_changes;
     moves_.push_back(uci);
     halfmove_clocks_.push_back(resets ? 0 : halfmove_clocks_.back() + 1);
     keys_.push_back(repetition_key());
@@ -137,7 +124,7 @@ bool Game::play(const std::string &uci) {
 }
 
 std::string Game::san(const std::string &uci) {
-    sync();
+    Position &position = *position_;
     Move move{};
     std::string text;
     {
@@ -179,13 +166,14 @@ std::string Game::san(const std::string &uci) {
         }
     }
     make_move(position, move);
-    if (in_check(position.board, position.side_to_move)) text += has_legal_move() ? "+" : "#";
+    if (in_check(position.board, position.side_to_move))
+        text += has_legal_move(position) ? "+" : "#";
     unmake_move(position, move);
     return text;
 }
 
 std::vector<std::string> Game::legal_moves() {
-    sync();
+    Position &position = *position_;
     std::vector<std::string> list;
     for (const Move &move : generate_legal_moves(position, nullptr))
         list.push_back(uci_of(move));
@@ -193,8 +181,8 @@ std::vector<std::string> Game::legal_moves() {
 }
 
 Ending Game::ending() {
-    sync();
-    if (!has_legal_move())
+    Position &position = *position_;
+    if (!has_legal_move(position))
         return in_check(position.board, position.side_to_move) ? Ending::CHECKMATE
                                                                : Ending::STALEMATE;
     if (dead_material(position.board)) return Ending::INSUFFICIENT_MATERIAL;
@@ -207,7 +195,7 @@ Ending Game::ending() {
 }
 
 bool Game::white_to_move() {
-    sync();
+    Position &position = *position_;
     return position.side_to_move == WHITE;
 }
 
@@ -225,6 +213,7 @@ std::string Game::position_command() const {
 // square when a capture there is legal: equal keys are the same position for
 // the repetition rule.
 std::string Game::repetition_key() {
+    Position &position = *position_;
     const Board &board = position.board;
     std::string key = board_to_text(board);
     key += position.side_to_move == WHITE ? 'w' : 'b';

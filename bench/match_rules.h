@@ -4,17 +4,18 @@
 // the engine's own move generator sees them, the openings file, UCI output
 // lines, the Elo estimate and the PGN text.
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "board/piece.h"
 
 // How a position ends the game, if it does.
 enum class Ending { NONE, CHECKMATE, STALEMATE, INSUFFICIENT_MATERIAL, THREEFOLD, FIFTY_MOVES };
 
 const char *ending_name(Ending ending);
 
-// One game's moves from its start position. The board lives in the engine's one
-// global position: a game sets it up again whenever something else changed it,
-// so only the game being asked needs to exist, but several may.
+// One game's moves from its start position, on a board of its own.
 class Game {
   public:
     // The standard start position, or the position of a FEN text.
@@ -41,8 +42,9 @@ class Game {
     std::string position_command() const;
 
   private:
-    void sync();
     std::string repetition_key();
+
+    std::unique_ptr<Position> position_; // a board cannot be copied; a game can be moved
 
     std::string start_fen_;
     int first_move_number_ = 1;
@@ -51,7 +53,6 @@ class Game {
     std::vector<std::string> keys_;
     // Plies since the last capture or pawn move, the FEN's count included.
     std::vector<int> halfmove_clocks_;
-    unsigned long long synced_ = 0;
 };
 
 // One line of the openings file: an optional FEN, the moves played from it and

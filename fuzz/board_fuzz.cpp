@@ -29,8 +29,8 @@ constexpr char PROMOTION_TEXT[] = {'\0', 'q', 'r', 'b', 'n', 'Q', 'R', 'B',
                                    'N',  'k', 'K', 'p', 'x', '1', ' ', '-'};
 
 // "what" names the step that should have left the position as it was.
-void require_same(const BoardState &before, const std::string &what) {
-    const std::string diff = differences(before, snapshot());
+void require_same(const Position &position, const BoardState &before, const std::string &what) {
+    const std::string diff = differences(before, snapshot(position));
     if (diff.empty()) return;
     std::fprintf(stderr, "%s changed the position:\n%s", what.c_str(), diff.c_str());
     std::abort();
@@ -40,14 +40,14 @@ void require_same(const BoardState &before, const std::string &what) {
 // so that a walk of a thousand steps among many queens still takes seconds, not tens.
 constexpr int32_t PERFT_2_BUDGET = 2500;
 
-void require_fast_path_agrees(uint8_t choice) {
-    const BoardState before = snapshot();
+void require_fast_path_agrees(Position &position, uint8_t choice) {
+    const BoardState before = snapshot(position);
     // The choice byte picks the preferred move among the legal ones.
     const auto prefer = [choice](const std::vector<Move> &plain) {
         return plain.empty() ? nullptr : &plain[choice % plain.size()];
     };
-    const std::string found = fast_path_differences(prefer, PERFT_2_BUDGET);
-    require_same(before, "comparing the fast path with the plain one");
+    const std::string found = fast_path_differences(position, prefer, PERFT_2_BUDGET);
+    require_same(position, before, "comparing the fast path with the plain one");
     if (found.empty()) return;
     std::fprintf(stderr, "the fast path differs from the plain one on\n%sside %d ep %d,%d\n%s",
                  board_to_text(position.board).c_str(), position.side_to_move, position.ep_file,
@@ -55,13 +55,13 @@ void require_fast_path_agrees(uint8_t choice) {
     std::abort();
 }
 
-void try_each_move(const MoveList &legal) {
+void try_each_move(Position &position, const MoveList &legal) {
     for (const Move &move : legal) {
-        const BoardState before = snapshot();
+        const BoardState before = snapshot(position);
         // The fuzz build checks the board inside make and unmake.
         make_move(position, move);
         unmake_move(position, move);
-        require_same(before, "making and unmaking " + move_to_text(move));
+        require_same(position, before, "making and unmaking " + move_to_text(move));
     }
 }
 
@@ -76,16 +76,17 @@ std::string hand_move_text(uint8_t from, uint8_t to) {
 // Plays the move as "mm" would; an odd step byte keeps it on the board, an even one
 // takes it back with "um" and expects the position as it was. A refused move is
 // not taken back: "um" would take back an earlier one that was kept.
-void hand_move(uint8_t step, uint8_t from, uint8_t to) {
+void hand_move(Engine &e, uint8_t step, uint8_t from, uint8_t to) {
+    Position &position = e.position;
     const std::string text = hand_move_text(from, to);
-    const BoardState before = snapshot();
+    const BoardState before = snapshot(position);
     TextStream in(text);
-    cmd_make_move(in);
+    cmd_make_move(e, in);
     require_sound_board(position, "mm");
-    if (step & 1 || differences(before, snapshot()).empty()) return;
-    cmd_unmake_move();
+    if (step & 1 || differences(before, snapshot(position)).empty()) return;
+    cmd_unmake_move(e);
     require_sound_board(position, "um");
-    require_same(before, "mm and um of " + text);
+    require_same(position, before, "mm and um of " + text);
 }
 
 } // namespace
@@ -93,18 +94,20 @@ void hand_move(uint8_t step, uint8_t from, uint8_t to) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::string input(data, data + size);
     const size_t line_end = std::min(input.find('\n'), input.size());
-    reset_engine_state();
-    load_fen(input.substr(0, line_end));
+    const auto engine = make_engine();
+    Position &position = engine->position;
+    load_fen(position, input.substr(0, line_end));
     require_sound_board(position, "load_fen");
 
     for (size_t i = line_end + 1; i < input.size(); ++i) {
         const uint8_t step = static_cast<uint8_t>(input[i]);
         const MoveList legal = generate_legal_moves(position, nullptr);
-        try_each_move(legal);
-        require_fast_path_agrees(step);
+        try_each_move(position, legal);
+        require_fast_path_agrees(position, step);
         if (step >= HAND_MOVE) {
             if (i + 2 >= input.size()) break;
-            hand_move(step, static_cast<uint8_t>(input[i + 1]), static_cast<uint8_t>(input[i + 2]));
+            hand_move(*engine, step, static_cast<uint8_t>(input[i + 1]),
+                      static_cast<uint8_t>(input[i + 2]));
             i += 2;
         } else if (!legal.empty()) {
             auto move = legal.begin();
@@ -113,6 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
     }
     // The position after the last step too, preferring its first legal move.
-    require_fast_path_agrees(0);
+    require_fast_path_agrees(position, 0);
     return 0;
 }

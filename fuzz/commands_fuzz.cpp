@@ -194,11 +194,11 @@ struct Expectation {
     bool mm_pending = false;
 };
 
-void check_command(const std::string &line, const BoardState &before,
+void check_command(const Position &position, const std::string &line, const BoardState &before,
                    const std::vector<std::string> &output, Expectation &expect) {
     require_sound_board(position, line.c_str());
     const std::string command = first_word(line);
-    const BoardState after = snapshot();
+    const BoardState after = snapshot(position);
     if (command == "position" || command == "ucinewgame") {
         // A set-up (or a move list) ends what "um" may take back.
         expect.mm_pending = false;
@@ -224,7 +224,8 @@ void check_command(const std::string &line, const BoardState &before,
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    reset_engine_state();
+    const auto engine = make_engine();
+    Position &position = engine->position;
     std::vector<std::string> lines = split_lines(std::string(data, data + size));
     // A first line starting with '#' holds the search text instead of a command.
     std::string search_input;
@@ -251,34 +252,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         std::abort();
 
     std::vector<std::string> output;
-    set_input_fd(fds[0]);
-    set_output_sink([&output](const std::string &line) { output.push_back(line); });
+    set_input_fd(engine->input, fds[0]);
+    engine->output = [&output](const std::string &line) { output.push_back(line); };
     {
         Gui gui(fds[1], search_input);
         Expectation expect;
         bool running = true;
         for (size_t i = 0; running && i < lines.size(); ++i) {
-            const BoardState before = snapshot();
+            const BoardState before = snapshot(position);
             output.clear();
             gui.command_started(first_word(lines[i]) == "go");
-            running = handle_command();
+            running = handle_command(*engine);
             gui.command_ended();
-            check_command(lines[i], before, output, expect);
+            check_command(position, lines[i], before, output, expect);
         }
         // What is left is what arrived during the commands, less what the poll took:
         // search text, "stop" and line ends, none of which names a command.
         gui.close_pipe();
         while (running) {
-            const BoardState before = snapshot();
-            running = handle_command();
+            const BoardState before = snapshot(position);
+            running = handle_command(*engine);
             require_sound_board(position, "input sent during a command");
-            const std::string diff = differences(before, snapshot());
+            const std::string diff = differences(before, snapshot(position));
             if (!diff.empty())
                 fail("input sent during a command", "the position changed:\n" + diff);
         }
     }
-    set_output_sink(nullptr);
-    set_input_fd(0);
     close(fds[0]);
     return 0;
 }

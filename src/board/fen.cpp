@@ -53,39 +53,37 @@ void apply_castling_field(Board &board, const std::string &castling) {
             }
 }
 
-void new_game() {
-    place_pieces(position.board, START_PLACEMENT);
-    position.halfmove_clock = 0;
-    position.side_to_move = WHITE;
-    position.fullmove_number = 1;
-    apply_castling_field(position.board, "KQkq");
-    position.ep_file = -1;
-    position.ep_rank = -1;
-    ++position_changes;
+void new_game(Position &pos) {
+    place_pieces(pos.board, START_PLACEMENT);
+    pos.halfmove_clock = 0;
+    pos.side_to_move = WHITE;
+    pos.fullmove_number = 1;
+    apply_castling_field(pos.board, "KQkq");
+    pos.ep_file = -1;
+    pos.ep_rank = -1;
 }
 
-void load_fen(std::string fen) {
+void load_fen(Position &pos, std::string fen) {
     TextStream in(std::move(fen));
     std::string placement, side, castling, en_passant;
     in.read_word(placement) && in.read_word(side) && in.read_word(castling) &&
         in.read_word(en_passant);
 
-    place_pieces(position.board, placement);
+    place_pieces(pos.board, placement);
     if (side == "w")
-        position.side_to_move = WHITE;
+        pos.side_to_move = WHITE;
     else if (side == "b")
-        position.side_to_move = BLACK;
-    apply_castling_field(position.board, castling);
+        pos.side_to_move = BLACK;
+    apply_castling_field(pos.board, castling);
     if (en_passant.size() < 2 || en_passant == "-") {
-        position.ep_file = -1;
-        position.ep_rank = -1;
+        pos.ep_file = -1;
+        pos.ep_rank = -1;
     } else {
-        position.ep_file = lookup(file_of_char, en_passant[0]);
-        position.ep_rank = lookup(rank_of_char, en_passant[1]);
+        pos.ep_file = lookup(file_of_char, en_passant[0]);
+        pos.ep_rank = lookup(rank_of_char, en_passant[1]);
     }
     // Both counters come from the same stream: once one read fails, the rest fail too.
-    in.read_int(position.halfmove_clock) && in.read_int(position.fullmove_number);
-    ++position_changes;
+    in.read_int(pos.halfmove_clock) && in.read_int(pos.fullmove_number);
 }
 
 namespace {

@@ -7,10 +7,10 @@
 extern const char *const START_PLACEMENT;
 
 // Sets up the standard start position, White to move.
-void new_game();
+void new_game(Position &pos);
 // Sets up the position a FEN text describes. The reader is lenient: missing or
 // odd fields leave the matching state as it was, and nothing is ever rejected.
-void load_fen(std::string fen);
+void load_fen(Position &pos, std::string fen);
 
 void place_pieces(Board &board, const std::string &placement);
 void apply_castling_field(Board &board, const std::string &castling);

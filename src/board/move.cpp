@@ -36,9 +36,9 @@ std::string square_to_text(int32_t file, int32_t rank) {
     return {lookup(char_of_file, file), lookup(char_of_rank, rank)};
 }
 
-Move move_from_text(const std::string &text) {
+Move move_from_text(const Position &pos, const std::string &text) {
     auto at = [&text](size_t i) { return i < text.size() ? text[i] : '\0'; };
-    Move move = build_move(position, lookup(file_of_char, at(0)), lookup(rank_of_char, at(1)),
+    Move move = build_move(pos, lookup(file_of_char, at(0)), lookup(rank_of_char, at(1)),
                            lookup(file_of_char, at(2)), lookup(rank_of_char, at(3)), 0);
     if (text.size() > 4) {
         move.promotion = colour_of(move.promotion) | type_of(lookup(piece_of_char, text[4]));

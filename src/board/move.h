@@ -30,7 +30,7 @@ Move build_move(const Position &pos, int32_t from_file, int32_t from_rank, int32
 std::string square_to_text(int32_t file, int32_t rank);
 
 // Reads "e2e4" or "e7e8q" leniently: unknown characters count as file a or rank 8.
-Move move_from_text(const std::string &text);
+Move move_from_text(const Position &pos, const std::string &text);
 
 // Writes "e2-e4", or "e7-e8Q" for a promotion.
 std::string move_to_text(const Move &move);

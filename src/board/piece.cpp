@@ -1,18 +1,5 @@
 #include "board/piece.h"
 
-Position position;
-uint64_t position_changes = 0;
-
-namespace {
-
-// Captured records are reachable only through the board's list, which dies with
-// the process: free them all on the way out.
-struct FreeAtExit {
-    ~FreeAtExit() { clear_board(position.board); }
-} free_at_exit;
-
-} // namespace
-
 namespace {
 
 // What a code adds to the masks and counts, worked out once for each of the 32
@@ -99,4 +86,8 @@ void clear_board(Board &board) {
     board.white_king = nullptr;
     board.black_king = nullptr;
     board.bits = BoardBits{};
+}
+
+Board::~Board() {
+    clear_board(*this);
 }

@@ -74,8 +74,14 @@ struct BoardBits {
     uint8_t count[32] = {};
 };
 
-// Squares are [file][rank]; rank index 0 is the eighth rank.
+// Squares are [file][rank]; rank index 0 is the eighth rank. The board owns
+// every piece record of its set-up and frees them when it goes; it cannot be copied.
 struct Board {
+    Board() = default;
+    Board(const Board &) = delete;
+    Board &operator=(const Board &) = delete;
+    ~Board();
+
     Piece *white_king = nullptr;
     Piece *black_king = nullptr;
     // Change only through put_piece and recode_piece, which keep `bits` in step.
@@ -94,13 +100,6 @@ struct Position {
     int32_t halfmove_clock = 0;
     int32_t fullmove_number = 0;
 };
-
-extern Position position;
-
-// Raised by every set-up and by every move played from a move list, so that a
-// move kept for taking back can tell whether it is still the last change.
-// 64 bits, so it never wraps back to a value such a move has kept.
-extern uint64_t position_changes;
 
 inline bool on_board(int32_t file, int32_t rank) {
     return file >= 0 && file < 8 && rank >= 0 && rank < 8;

@@ -42,9 +42,9 @@ Evaluation evaluate(Position &pos, const PositionBits &pb, SideAttacks attacks[2
     return {pos.side_to_move == BLACK ? -score : score, moves};
 }
 
-int32_t evaluate() {
+int32_t evaluate(Position &pos) {
     PositionBits pb;
-    analyse_position(position, pb);
+    analyse_position(pos, pb);
     SideAttacks attacks[2];
-    return evaluate(position, pb, attacks).score;
+    return evaluate(pos, pb, attacks).score;
 }

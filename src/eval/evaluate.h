@@ -5,8 +5,8 @@
 #include "movegen/move_count.h"
 
 // Material plus one unit per legal move of every piece of both colours, from the
-// side to move's point of view; of the one global position.
-int32_t evaluate();
+// side to move's point of view.
+int32_t evaluate(Position &pos);
 
 // Whether the static score is sure to reach the bound whatever the mobility: the
 // side to move's material less the most moves the other side's pieces could have.

@@ -15,22 +15,24 @@ bool names_same_move(const Move &a, const Move &b) {
 
 } // namespace
 
-void apply_move_text(const std::string &text, GameHistory *history) {
+int32_t apply_move_text(Position &pos, const std::string &text, GameHistory *history) {
     TextStream in(text);
     std::string word;
+    int32_t played = 0;
     while (in.read_word(word)) {
-        const Move wanted = move_from_text(word);
-        MoveList legal = generate_legal_moves(position, nullptr);
+        const Move wanted = move_from_text(pos, word);
+        MoveList legal = generate_legal_moves(pos, nullptr);
         const Move *found = nullptr;
         for (const Move &move : legal)
             if (names_same_move(move, wanted)) {
                 found = &move;
                 break;
             }
-        if (!found) return;
-        if (history) history->record(position, *found);
-        make_move(position, *found);
-        position.fullmove_number = wrapping_add(position.fullmove_number, 1);
-        ++position_changes;
+        if (!found) break;
+        if (history) history->record(pos, *found);
+        make_move(pos, *found);
+        pos.fullmove_number = wrapping_add(pos.fullmove_number, 1);
+        ++played;
     }
+    return played;
 }

@@ -173,10 +173,10 @@ MoveList MoveList::open() {
     return MoveList(store_top, store_top);
 }
 
-MoveList generate_piece_moves(const Piece *piece) {
+MoveList generate_piece_moves(Position &pos, const Piece *piece) {
     MoveList list = MoveList::open();
-    ListSink sink{position, list};
-    played_piece_moves(position, piece, sink);
+    ListSink sink{pos, list};
+    played_piece_moves(pos, piece, sink);
     return list;
 }
 

@@ -38,9 +38,9 @@ class MoveList {
     bool owns_ = false;
 };
 
-// The legal moves of one piece of the one global position, in its generator's
-// order, judged against the king of its own colour whoever is to move.
-MoveList generate_piece_moves(const Piece *piece);
+// The legal moves of one piece of the position, in its generator's order,
+// judged against the king of its own colour whoever is to move.
+MoveList generate_piece_moves(Position &pos, const Piece *piece);
 
 // Every legal move of the side to move in search order: captures, promotions and
 // a quiet move equal to the preferred one go to the front (the last such move

@@ -16,49 +16,50 @@ bool is_quiet_extra(const std::string &command) {
 
 } // namespace
 
-void send_id() {
-    send_line(std::string("id name ") + dialect().id_name);
-    send_line(std::string("id author ") + engine_author);
-    for (const std::string &line : dialect().option_lines())
-        send_line(line);
-    send_line("uciok");
+void send_id(Engine &e) {
+    send_line(e, std::string("id name ") + e.dialect->id_name);
+    send_line(e, std::string("id author ") + engine_author);
+    for (const std::string &line : e.dialect->option_lines())
+        send_line(e, line);
+    send_line(e, "uciok");
 }
 
-bool handle_command() {
+bool handle_command(Engine &e) {
     std::string line;
-    if (!read_line(line)) return false;
+    if (!read_line(e.input, line)) return false;
     TextStream in(line);
     std::string command;
     in.read_word(command);
 
-    if (dialect().command && dialect().command(command, in)) return true;
+    if (e.dialect->command && e.dialect->command(e, command, in)) return true;
     if (command == "uci")
-        send_id();
+        send_id(e);
     else if (command == "isready")
-        send_line("readyok");
-    else if (command == "ucinewgame")
-        new_game();
-    else if (command == "position")
-        cmd_position(in);
+        send_line(e, "readyok");
+    else if (command == "ucinewgame") {
+        new_game(e.position);
+        ++e.position_changes;
+    } else if (command == "position")
+        cmd_position(e, in);
     else if (command == "go")
-        dialect().go(line);
+        e.dialect->go(e, line);
     else if (command == "mm")
-        cmd_make_move(in);
+        cmd_make_move(e, in);
     else if (command == "um")
-        cmd_unmake_move();
+        cmd_unmake_move(e);
     else if (command == "print")
-        send_line(board_to_text(position.board) + std::to_string(position.side_to_move));
+        send_line(e, board_to_text(e.position.board) + std::to_string(e.position.side_to_move));
     else if (command == "perfit")
-        cmd_perfit(in);
+        cmd_perfit(e, in);
     else if (command == "quit")
         return false;
     else if (command == "ev")
-        cmd_evaluate();
+        cmd_evaluate(e);
     else if (command == "stop")
         ; // No search runs while commands are read; a search reads its own "stop".
-    else if (dialect().quiet_extras && is_quiet_extra(command))
+    else if (e.dialect->quiet_extras && is_quiet_extra(command))
         ;
     else
-        send_line(dialect().unknown_command + command);
+        send_line(e, e.dialect->unknown_command + command);
     return true;
 }

@@ -3,30 +3,31 @@
 #include <string>
 
 #include "board/text_stream.h"
+#include "protocol/engine.h"
 
 extern const char *const engine_author;
 
 // Reads one line and runs its command. False once the engine should end:
 // after "quit", or when the input has ended.
-bool handle_command();
+bool handle_command(Engine &e);
 
-void send_id();
+void send_id(Engine &e);
 
 // "position startpos|fen <FEN> [moves ...]", read from behind the word "position".
-void cmd_position(TextStream &in);
+void cmd_position(Engine &e, TextStream &in);
 
 // "go" with its limits; takes the whole line, "go" included.
-void cmd_go(const std::string &line);
+void cmd_go(Engine &e, const std::string &line);
 // "go" of the standard dialect: every limit in any order, the first reached ends it.
-void cmd_go_standard(const std::string &line);
+void cmd_go_standard(Engine &e, const std::string &line);
 
 // Diagnostic commands typed by hand.
-void cmd_make_move(TextStream &in);
-void cmd_unmake_move();
-void cmd_perfit(TextStream &in);
-void cmd_evaluate();
+void cmd_make_move(Engine &e, TextStream &in);
+void cmd_unmake_move(Engine &e);
+void cmd_perfit(Engine &e, TextStream &in);
+void cmd_evaluate(Engine &e);
 // "d": the board, then "Fen: " and the position's FEN.
-void cmd_display();
+void cmd_display(Engine &e);
 // "go perft N": "e2e4: 20" per root move in generation order, an empty line,
 // then "Nodes searched: N".
-void cmd_go_perft(int32_t depth);
+void cmd_go_perft(Engine &e, int32_t depth);

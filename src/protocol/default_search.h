@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "protocol/engine.h"
 #include "search/think.h"
 
 // The default dialect's side of a search: its poll, its report lines and the
@@ -11,7 +12,11 @@
 // The dialect's poll (protocol/poll.h) as the search sees it.
 class DialectPoll : public SearchPoll {
   public:
+    explicit DialectPoll(Engine &e) : e_(e) {}
     void poll() override;
+
+  private:
+    Engine &e_;
 };
 
 // "cp N" or "mate N" for a score in engine units.
@@ -21,4 +26,4 @@ std::string score_to_text(int32_t score);
 // iteration, the root-move progress of iterations from depth 4 on, and the
 // "bestmove" line; returns the best move's text (empty when no iteration
 // completed, "ERROR" when the last one found no move that raised the score).
-std::string run_default_search(int32_t depth_limit, int32_t time_budget_ms);
+std::string run_default_search(Engine &e, int32_t depth_limit, int32_t time_budget_ms);

@@ -17,22 +17,16 @@ namespace {
 
 constexpr int32_t MAX_PERFT_DEPTH = 127;
 
-// The move of the last "mm", and whether "um" may still take it back: only
-// while nothing else has changed the position since.
-Move debug_move;
-bool debug_move_on_board = false;
-uint64_t debug_move_changes = 0;
-
 bool square_text(char file, char rank) {
     return file >= 'a' && file <= 'h' && rank >= '1' && rank <= '8';
 }
 
 // Whether unmake_move could take the word's move back exactly. The move itself
 // need not be legal.
-bool can_take_back(const std::string &word) {
+bool can_take_back(const Position &pos, const std::string &word) {
     if (word.size() < 4 || !square_text(word[0], word[1]) || !square_text(word[2], word[3]))
         return false;
-    const Board &board = position.board;
+    const Board &board = pos.board;
     const int32_t ff = word[0] - 'a', fr = '8' - word[1], tf = word[2] - 'a', tr = '8' - word[3];
     const Piece *mover = board.squares[ff][fr];
     if (!mover || (ff == tf && fr == tr)) return false;
@@ -60,61 +54,65 @@ bool can_take_back(const std::string &word) {
 
 } // namespace
 
-void cmd_make_move(TextStream &in) {
+void cmd_make_move(Engine &e, TextStream &in) {
     std::string word;
     in.read_word(word);
-    if (!can_take_back(word)) return;
-    debug_move = move_from_text(word);
-    make_move(position, debug_move);
-    debug_move_on_board = true;
-    debug_move_changes = position_changes;
+    if (!can_take_back(e.position, word)) return;
+    DebugMove &debug = e.debug_move;
+    debug.move = move_from_text(e.position, word);
+    make_move(e.position, debug.move);
+    debug.on_board = true;
+    debug.changes = e.position_changes;
 }
 
-void cmd_unmake_move() {
-    if (!debug_move_on_board || debug_move_changes != position_changes) return;
-    unmake_move(position, debug_move);
-    debug_move_on_board = false;
+void cmd_unmake_move(Engine &e) {
+    DebugMove &debug = e.debug_move;
+    if (!debug.on_board || debug.changes != e.position_changes) return;
+    unmake_move(e.position, debug.move);
+    debug.on_board = false;
 }
 
-void cmd_perfit(TextStream &in) {
+void cmd_perfit(Engine &e, TextStream &in) {
     int32_t depth = -1;
     if (!in.read_int(depth) || depth < 0 || depth > MAX_PERFT_DEPTH) return;
     const uint32_t start = clock_ms();
-    const uint64_t count = perft(depth);
+    const uint64_t count = perft(e.position, depth);
     const uint32_t end = clock_ms();
-    send_line("perfit result for depth " + std::to_string(depth) + " is:" + std::to_string(count));
+    send_line(e,
+              "perfit result for depth " + std::to_string(depth) + " is:" + std::to_string(count));
     const double elapsed = static_cast<int32_t>(end - start);
     std::ostringstream rate;
     rate << static_cast<double>(count) * 1000.0 / elapsed;
-    send_line("nodes per sec: " + rate.str());
+    send_line(e, "nodes per sec: " + rate.str());
 }
 
-void cmd_display() {
-    send_line(board_to_text(position.board) + "Fen: " + position_to_fen(position));
+void cmd_display(Engine &e) {
+    send_line(e, board_to_text(e.position.board) + "Fen: " + position_to_fen(e.position));
 }
 
-void cmd_go_perft(int32_t depth) {
+void cmd_go_perft(Engine &e, int32_t depth) {
     if (depth < 0 || depth > MAX_PERFT_DEPTH) {
-        send_line("info string perft takes a depth from 0 to " + std::to_string(MAX_PERFT_DEPTH));
+        send_line(e,
+                  "info string perft takes a depth from 0 to " + std::to_string(MAX_PERFT_DEPTH));
         return;
     }
     uint64_t total = depth == 0 ? 1 : 0;
     if (depth > 0) {
         PositionBits pb;
-        analyse_position(position, pb, false);
-        const MoveList moves = generate_unordered_moves(position, pb);
+        analyse_position(e.position, pb, false);
+        const MoveList moves = generate_unordered_moves(e.position, pb);
         for (const Move &move : moves) {
-            make_move(position, move);
-            const uint64_t count = perft(depth - 1);
-            unmake_move(position, move);
-            send_line(standard_move_text(move) + ": " + std::to_string(count));
+            make_move(e.position, move);
+            const uint64_t count = perft(e.position, depth - 1);
+            unmake_move(e.position, move);
+            send_line(e, standard_move_text(move) + ": " + std::to_string(count));
             total += count;
         }
     }
-    send_line("");
-    send_line("Nodes searched: " + std::to_string(total));
+    send_line(e, "");
+    send_line(e, "Nodes searched: " + std::to_string(total));
 }
 
-void cmd_evaluate() {
-    send_line(std::to_string(evaluate()));
+void cmd_evaluate(Engine &e) {
+    send_line(e, std::to_string(evaluate(e.position)));
 }

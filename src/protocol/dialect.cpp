@@ -5,32 +5,34 @@
 
 #include "board/fen.h"
 #include "protocol/commands.h"
+#include "protocol/engine.h"
 #include "protocol/engine_io.h"
 #include "protocol/options.h"
 #include "protocol/standard_poll.h"
 #include "protocol/strong_go.h"
-#include "search/control.h"
 
 namespace {
 
-void start_standard() {
-    new_game();
-    reset_options(standard_search.options);
+void start_standard(Engine &e) {
+    new_game(e.position);
+    ++e.position_changes;
+    reset_options(e);
 }
 
-bool standard_command(const std::string &word, TextStream &rest) {
+bool standard_command(Engine &e, const std::string &word, TextStream &rest) {
     if (word == "setoption") {
-        const std::string reason = set_option(rest, standard_search.options);
-        if (!reason.empty()) send_line("info string " + reason);
+        const std::string reason = set_option(rest, e);
+        if (!reason.empty()) send_line(e, "info string " + reason);
         return true;
     }
     if (word == "ucinewgame") {
-        new_game();
-        strong_new_game();
+        new_game(e.position);
+        ++e.position_changes;
+        strong_new_game(e);
         return true;
     }
     if (word == "d") {
-        cmd_display();
+        cmd_display(e);
         return true;
     }
     return false;
@@ -62,21 +64,6 @@ const Dialect standard_dialect = {"Vaskel 0.1",
                                   start_standard,
                                   standard_command,
                                   standard_option_lines};
-
-namespace {
-
-const Dialect *active = &default_dialect;
-
-} // namespace
-
-const Dialect &dialect() {
-    return *active;
-}
-
-void use_dialect(const Dialect &chosen) {
-    active = &chosen;
-    poll_nodes = chosen.poll_nodes;
-}
 
 std::string standard_move_text(const Move &move) {
     std::string text = move_to_text(move);

@@ -8,6 +8,8 @@
 #include "board/move.h"
 #include "board/text_stream.h"
 
+struct Engine;
+
 // How the engine talks to the program that runs it. The search, the evaluation
 // and the commands are the same in every dialect; only the points named here
 // differ.
@@ -17,12 +19,12 @@ struct Dialect {
     const char *unknown_command;            // written before an unknown command word
     // "setoption", "debug", "register", "ponderhit" and empty lines pass silently.
     bool quiet_extras;
-    void (*go)(const std::string &line); // the "go" command, the word "go" included
-    void (*poll)();                      // the search's poll: deadline, limits and input
-    uint32_t poll_nodes;                 // nodes between two polls inside the tree
-    void (*start)();                     // sets up what the dialect starts from; may be empty
+    void (*go)(Engine &e, const std::string &line); // the "go" command, the word "go" included
+    void (*poll)(Engine &e);                        // the search's poll: deadline, limits and input
+    uint32_t poll_nodes;                            // nodes between two polls inside the tree
+    void (*start)(Engine &e); // sets up what the dialect starts from; may be empty
     // Commands of this dialect alone; false when the word names none of them. May be empty.
-    bool (*command)(const std::string &word, TextStream &rest);
+    bool (*command)(Engine &e, const std::string &word, TextStream &rest);
     // The lines "uci" writes between "id" and "uciok".
     std::vector<std::string> (*option_lines)();
 };
@@ -34,9 +36,6 @@ extern const Dialect default_dialect;
 // "isready" and "quit" answered during a search, a time manager, pondering,
 // options, the start position from the outset, "d" and "go perft".
 extern const Dialect standard_dialect;
-
-const Dialect &dialect();
-void use_dialect(const Dialect &chosen);
 
 // "e2e4", "e7e8q": the long algebraic text of the standard dialect.
 std::string standard_move_text(const Move &move);

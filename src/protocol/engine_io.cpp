@@ -6,8 +6,6 @@
 #include "board/text_stream.h"
 #include "platform/platform.h"
 
-InputStream input;
-
 namespace {
 
 // How much the command loop reads at once while it looks for a line end.
@@ -23,10 +21,8 @@ constexpr size_t POLL_PULL_LIMIT = 4096;
 // further bytes of a word this long, which can never be a command.
 constexpr size_t POLL_KEEP_LIMIT = 64 * 1024;
 
-std::function<void(const std::string &)> output_sink;
-
 // Drops consumed bytes once they are the larger part of the buffer.
-void compact() {
+void compact(InputStream &input) {
     if (input.pos > 4096 && input.pos * 2 > input.buffer.size()) {
         input.buffer.erase(0, input.pos);
         input.pos = 0;
@@ -34,7 +30,7 @@ void compact() {
 }
 
 // Appends up to size bytes, waiting for at least one. False at the end of input.
-bool pull(size_t size) {
+bool pull(InputStream &input, size_t size) {
     if (input.ended) return false;
     const size_t old = input.buffer.size();
     input.buffer.resize(old + size);
@@ -47,17 +43,17 @@ bool pull(size_t size) {
 // Reads ahead what the operating system already holds, until the limit is passed
 // behind the line that ends at line_end. Whole chunks keep the reads few while
 // short lines are used up one by one.
-void read_ahead(size_t line_end) {
+void read_ahead(InputStream &input, size_t line_end) {
     while (input.buffer.size() - line_end < READ_AHEAD_LIMIT) {
         const int32_t waiting = input_waiting(input.fd);
         if (waiting <= 0) return;
-        pull(std::min(CHUNK, static_cast<size_t>(waiting)));
+        pull(input, std::min(CHUNK, static_cast<size_t>(waiting)));
     }
 }
 
 // One byte for the poll, only while the operating system holds one; reaching the
 // end of input is noted. waiting carries the count known to wait between calls.
-bool pull_byte(char &c, int32_t &waiting) {
+bool pull_byte(InputStream &input, char &c, int32_t &waiting) {
     if (input.ended) return false;
     if (waiting <= 0) {
         waiting = input_waiting(input.fd);
@@ -73,14 +69,14 @@ bool pull_byte(char &c, int32_t &waiting) {
 }
 
 // The read-ahead stopped inside a line: the rest of that line belongs to it too.
-bool read_ahead_line_open() {
+bool read_ahead_line_open(const InputStream &input) {
     return input.poll_from == input.buffer.size() && input.poll_from > input.pos &&
            input.buffer[input.poll_from - 1] != '\n';
 }
 
 // Takes the unfinished word at the end of the poll's part, with everything in
 // front of it from `from` on.
-void take_word(std::string &word, size_t from) {
+void take_word(InputStream &input, std::string &word, size_t from) {
     std::string &text = input.buffer;
     size_t start = text.size();
     while (start > from && !is_blank(text[start - 1]))
@@ -91,20 +87,20 @@ void take_word(std::string &word, size_t from) {
 
 } // namespace
 
-void set_input_fd(int fd) {
+void set_input_fd(InputStream &input, int fd) {
     input = InputStream{};
     input.fd = fd;
 }
 
-bool read_line(std::string &line) {
-    compact();
+bool read_line(InputStream &input, std::string &line) {
+    compact(input);
     size_t end = input.buffer.find('\n', input.pos);
     while (end == std::string::npos) {
         const size_t searched = input.buffer.size();
-        if (!pull(CHUNK)) break;
+        if (!pull(input, CHUNK)) break;
         end = input.buffer.find('\n', searched);
     }
-    if (end != std::string::npos) read_ahead(end + 1);
+    if (end != std::string::npos) read_ahead(input, end + 1);
     input.poll_from = input.buffer.size();
     input.read_ahead_checked = false;
     if (end == std::string::npos) {
@@ -117,17 +113,17 @@ bool read_line(std::string &line) {
     return true;
 }
 
-bool poll_has_input() {
+bool poll_has_input(const InputStream &input) {
     return !input.ended && input_ready(input.fd);
 }
 
-bool take_waiting_word(std::string &word) {
+bool take_waiting_word(InputStream &input, std::string &word) {
     std::string &text = input.buffer;
     size_t from = std::max(input.poll_from, input.pos);
     int32_t waiting = 0;
     char c;
-    for (size_t pulled = 0; pulled < POLL_PULL_LIMIT && pull_byte(c, waiting); ++pulled) {
-        if (read_ahead_line_open()) {
+    for (size_t pulled = 0; pulled < POLL_PULL_LIMIT && pull_byte(input, c, waiting); ++pulled) {
+        if (read_ahead_line_open(input)) {
             text += c;
             from = input.poll_from = text.size();
             continue;
@@ -145,7 +141,7 @@ bool take_waiting_word(std::string &word) {
             if (text.size() - from < POLL_KEEP_LIMIT) text += c;
         } else if (begun) {
             // The word goes with the blanks in front of it; the blank behind it stays.
-            take_word(word, from);
+            take_word(input, word, from);
             text += c;
             return true;
         } else if (c == '\n' && !full) {
@@ -155,13 +151,13 @@ bool take_waiting_word(std::string &word) {
     }
     // A word followed by the end of input is complete.
     if (input.ended && text.size() > from && !is_blank(text.back())) {
-        take_word(word, from);
+        take_word(input, word, from);
         return true;
     }
     return false;
 }
 
-bool take_read_ahead_stop() {
+bool take_read_ahead_stop(InputStream &input) {
     if (input.read_ahead_checked) return false;
     input.read_ahead_checked = true;
     std::string &text = input.buffer;
@@ -191,24 +187,20 @@ bool take_read_ahead_stop() {
     return false;
 }
 
-void send_line(const std::string &line) {
-    if (output_sink) {
-        output_sink(line);
+void send_line(const OutputSink &sink, const std::string &line) {
+    if (sink) {
+        sink(line);
         return;
     }
     std::string whole = line + '\n';
     write_output(1, whole.data(), whole.size());
 }
 
-void set_output_sink(std::function<void(const std::string &)> sink) {
-    output_sink = std::move(sink);
+bool wait_for_input(InputStream &input) {
+    return pull(input, CHUNK);
 }
 
-bool wait_for_input() {
-    return pull(CHUNK);
-}
-
-bool pull_ready_input() {
+bool pull_ready_input(InputStream &input) {
     if (input.ended || !input_ready(input.fd)) return false;
     char chunk[4096];
     const size_t got = read_input(input.fd, chunk, sizeof chunk);

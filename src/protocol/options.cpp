@@ -14,8 +14,8 @@ const OptionTable standard_table = {
      0,
      0,
      {},
-     [](StandardOptions &options, const OptionValue &value) {
-         options.ponder = value.check;
+     [](Engine &e, const OptionValue &value) {
+         e.options.ponder = value.check;
          return std::string();
      }},
     {"Move Overhead",
@@ -24,8 +24,8 @@ const OptionTable standard_table = {
      0,
      5000,
      {},
-     [](StandardOptions &options, const OptionValue &value) {
-         options.move_overhead_ms = value.spin;
+     [](Engine &e, const OptionValue &value) {
+         e.options.move_overhead_ms = value.spin;
          return std::string();
      }},
     {"Search",
@@ -34,8 +34,8 @@ const OptionTable standard_table = {
      0,
      0,
      {"Classic", "Strong"},
-     [](StandardOptions &options, const OptionValue &value) {
-         options.strong = value.text == "Strong";
+     [](Engine &e, const OptionValue &value) {
+         e.options.strong = value.text == "Strong";
          return std::string();
      }},
     {"Hash",
@@ -44,15 +44,15 @@ const OptionTable standard_table = {
      1,
      4096,
      {},
-     [](StandardOptions &, const OptionValue &value) { return resize_strong_hash(value.spin); }},
+     [](Engine &e, const OptionValue &value) { return resize_strong_hash(e, value.spin); }},
     {"Clear Hash",
      OptionType::BUTTON,
      "",
      0,
      0,
      {},
-     [](StandardOptions &, const OptionValue &) {
-         clear_strong_hash();
+     [](Engine &e, const OptionValue &) {
+         clear_strong_hash(e);
          return std::string();
      }},
     {"MultiPV",
@@ -61,8 +61,8 @@ const OptionTable standard_table = {
      1,
      64,
      {},
-     [](StandardOptions &options, const OptionValue &value) {
-         options.multipv = value.spin;
+     [](Engine &e, const OptionValue &value) {
+         e.options.multipv = value.spin;
          return std::string();
      }},
 };
@@ -162,16 +162,16 @@ std::vector<std::string> option_lines(const OptionTable &table) {
     return lines;
 }
 
-void reset_options(StandardOptions &options, const OptionTable &table) {
+void reset_options(Engine &e, const OptionTable &table) {
     for (const EngineOption &option : table) {
         if (option.type == OptionType::BUTTON) continue;
         OptionValue value;
         parse_value(option, option.default_value, value);
-        option.apply(options, value);
+        option.apply(e, value);
     }
 }
 
-std::string set_option(TextStream &in, StandardOptions &options, const OptionTable &table) {
+std::string set_option(TextStream &in, Engine &e, const OptionTable &table) {
     std::string word;
     if (!in.read_word(word) || word != "name")
         return "setoption needs: name <name> [value <value>]";
@@ -191,6 +191,6 @@ std::string set_option(TextStream &in, StandardOptions &options, const OptionTab
         return std::string(option->name) + " needs a value";
     OptionValue value;
     std::string reason = parse_value(*option, value_text, value);
-    if (reason.empty()) reason = option->apply(options, value);
+    if (reason.empty()) reason = option->apply(e, value);
     return reason;
 }

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "board/text_stream.h"
-#include "search/limits.h"
+#include "protocol/engine.h"
 
 // The standard dialect's options: one table holds each option's name, type,
 // default, range or choices, and what setting it does. A new option is one more
-// entry (and the field of StandardOptions it sets).
+// entry (and the field of StandardOptions it sets, or what it does to the engine).
 
 enum class OptionType { CHECK, SPIN, COMBO, BUTTON, STRING };
 
@@ -27,7 +27,7 @@ struct EngineOption {
     int32_t min, max;               // a spin's range
     std::vector<const char *> vars; // a combo's choices
     // Sets the value; returns why it could not (empty when it did).
-    std::string (*apply)(StandardOptions &options, const OptionValue &value);
+    std::string (*apply)(Engine &e, const OptionValue &value);
 };
 
 using OptionTable = std::vector<EngineOption>;
@@ -39,10 +39,10 @@ const OptionTable &standard_option_table();
 std::vector<std::string> option_lines(const OptionTable &table = standard_option_table());
 
 // Gives every option its default.
-void reset_options(StandardOptions &options, const OptionTable &table = standard_option_table());
+void reset_options(Engine &e, const OptionTable &table = standard_option_table());
 
 // "setoption name <words> [value <words>]", read from behind the word "setoption".
 // Names are matched without regard to case. Returns why nothing changed (an
 // unknown name, a value of the wrong type or out of range), or empty.
-std::string set_option(TextStream &in, StandardOptions &options,
+std::string set_option(TextStream &in, Engine &e,
                        const OptionTable &table = standard_option_table());

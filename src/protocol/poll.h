@@ -1,5 +1,7 @@
 #pragma once
 
-// Called by the search between nodes: sets stop_flag once the deadline has come
-// or a "stop" word has arrived. Never blocks.
-void poll_stop();
+#include "protocol/engine.h"
+
+// Called by the search between nodes: sets the search's stop_flag once the
+// deadline has come or a "stop" word has arrived. Never blocks.
+void poll_stop(Engine &e);

@@ -3,14 +3,15 @@
 #include "board/zobrist.h"
 #include "movegen/apply_moves.h"
 #include "protocol/commands.h"
-#include "protocol/strong_go.h"
 
-void cmd_position(TextStream &in) {
-    GameHistory &history = game_history();
+void cmd_position(Engine &e, TextStream &in) {
+    Position &pos = e.position;
+    GameHistory &history = e.strong.history;
     std::string setup;
     in.read_word(setup);
     if (setup == "startpos") {
-        new_game();
+        new_game(pos);
+        ++e.position_changes;
         history.reset(0);
     }
     if (setup == "fen") {
@@ -18,11 +19,13 @@ void cmd_position(TextStream &in) {
         std::string fen, word;
         while (word != "moves" && !in.eof())
             if (in.read_word(word) && word != "moves") fen += " " + word;
-        load_fen(fen);
-        history.reset(position.halfmove_clock);
-        if (word == "moves") apply_move_text(in.rest(), &history);
+        load_fen(pos, fen);
+        ++e.position_changes;
+        history.reset(pos.halfmove_clock);
+        if (word == "moves") e.position_changes += apply_move_text(pos, in.rest(), &history);
     }
     // Only the word right behind the set-up word may start the move list.
     std::string word;
-    if (in.read_word(word) && word == "moves") apply_move_text(in.rest(), &history);
+    if (in.read_word(word) && word == "moves")
+        e.position_changes += apply_move_text(pos, in.rest(), &history);
 }

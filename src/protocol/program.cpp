@@ -1,5 +1,6 @@
 #include "protocol/program.h"
 
+#include <memory>
 #include <string>
 
 #include "platform/platform.h"
@@ -26,23 +27,24 @@ standard input and output; you can also type commands at the console.
 
 Try: uci, position startpos moves e2e4, go depth 5, print, quit)";
 
-void write_results(const std::vector<BenchResult> &results, const std::string &total_label) {
+void write_results(const Engine &e, const std::vector<BenchResult> &results,
+                   const std::string &total_label) {
     uint64_t total = 0;
     for (const BenchResult &r : results) {
         const uint64_t nps = r.ms ? r.nodes * 1000 / r.ms : 0;
-        send_line(r.job + ": nodes " + std::to_string(r.nodes) + " time " + std::to_string(r.ms) +
-                  " nps " + std::to_string(nps));
+        send_line(e, r.job + ": nodes " + std::to_string(r.nodes) + " time " +
+                         std::to_string(r.ms) + " nps " + std::to_string(nps));
         total += r.nodes;
     }
-    send_line(total_label + std::to_string(total));
+    send_line(e, total_label + std::to_string(total));
 }
 
 // Each job's nodes, milliseconds and nodes per second, then the node total; then
 // the same for the strong search. The searches poll as the default dialect does.
-void run_bench() {
-    DialectPoll poll;
-    write_results(run_bench_jobs(poll), "total nodes ");
-    write_results(run_strong_bench_jobs(), "strong total nodes ");
+void run_bench(Engine &e) {
+    DialectPoll poll(e);
+    write_results(e, run_bench_jobs(e.search, e.position, poll), "total nodes ");
+    write_results(e, run_strong_bench_jobs(e.position), "strong total nodes ");
 }
 
 } // namespace
@@ -51,28 +53,30 @@ int run_program(int argc, char **argv, const Dialect &chosen) {
     platform_init();
     const std::string option = argc > 1 ? argv[1] : "";
     if (option == "--help") {
-        send_line(HELP_TEXT);
+        send_line(OutputSink(), HELP_TEXT);
         return 0;
     }
     if (option == "--version") {
-        send_line(standard_dialect.id_name);
+        send_line(OutputSink(), standard_dialect.id_name);
         return 0;
     }
-    if (option == "bench") {
-        run_bench();
-        return 0;
-    }
-    if (option == "--uci") {
-        use_dialect(standard_dialect);
-    } else if (!option.empty()) {
+    if (option != "bench" && option != "--uci" && !option.empty()) {
         const std::string message = "unknown option: " + option + " (try --help)\n";
         write_output(2, message.data(), message.size());
         return 2;
-    } else {
-        use_dialect(chosen);
     }
-    if (dialect().start) dialect().start();
-    while (handle_command()) {
+    // The engine is large (the search's tables): it lives on the heap. The bench
+    // polls as the default dialect does, whichever program runs it.
+    if (option == "bench") {
+        run_bench(*std::make_unique<Engine>(default_dialect));
+        return 0;
     }
+    run_engine(*std::make_unique<Engine>(option == "--uci" ? standard_dialect : chosen));
     return 0;
+}
+
+void run_engine(Engine &e) {
+    if (e.dialect->start) e.dialect->start(e);
+    while (handle_command(e)) {
+    }
 }

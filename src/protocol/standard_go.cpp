@@ -73,9 +73,9 @@ GoParameters read_parameters(const std::string &line) {
 }
 
 // The legal moves the words name; words that name none are passed over.
-std::vector<Move> legal_moves_named(const std::vector<std::string> &words) {
+std::vector<Move> legal_moves_named(Position &pos, const std::vector<std::string> &words) {
     std::vector<Move> named;
-    const MoveList legal = generate_legal_moves(position, nullptr);
+    const MoveList legal = generate_legal_moves(pos, nullptr);
     for (std::string word : words) {
         for (char &c : word)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -85,7 +85,7 @@ std::vector<Move> legal_moves_named(const std::vector<std::string> &words) {
     return named;
 }
 
-SearchLimits limits_of(const GoParameters &go, const StandardOptions &options) {
+SearchLimits limits_of(Position &pos, const GoParameters &go, const StandardOptions &options) {
     SearchLimits limits;
     if (go.depth) limits.depth = std::min(limits.depth, *go.depth);
     if (go.mate) {
@@ -96,15 +96,15 @@ SearchLimits limits_of(const GoParameters &go, const StandardOptions &options) {
         limits.mate = std::max(*go.mate, 1);
     }
     if (go.nodes) limits.nodes = std::max<int64_t>(*go.nodes, 1);
-    limits.searchmoves = legal_moves_named(go.searchmoves);
+    limits.searchmoves = legal_moves_named(pos, go.searchmoves);
     limits.ponder = go.ponder;
     limits.infinite = go.infinite;
     limits.move_overhead_ms = options.move_overhead_ms;
 
-    const bool white = position.side_to_move == WHITE;
+    const bool white = pos.side_to_move == WHITE;
     const std::optional<int32_t> own = white ? go.wtime : go.btime;
     const std::optional<int32_t> increment = white ? go.winc : go.binc;
-    const bool has_side = position.side_to_move == WHITE || position.side_to_move == BLACK;
+    const bool has_side = pos.side_to_move == WHITE || pos.side_to_move == BLACK;
     limits.own_ms = own.value_or(0);
     limits.increment_ms = increment.value_or(0);
     limits.moves_to_go = go.movestogo.value_or(0);
@@ -130,13 +130,13 @@ SearchLimits limits_of(const GoParameters &go, const StandardOptions &options) {
 
 } // namespace
 
-void cmd_go_standard(const std::string &line) {
+void cmd_go_standard(Engine &e, const std::string &line) {
     const GoParameters go = read_parameters(line);
     if (go.perft) {
-        cmd_go_perft(*go.perft);
+        cmd_go_perft(e, *go.perft);
         return;
     }
-    begin_standard_poll();
-    run_standard_search(limits_of(go, standard_search.options),
-                        standard_search.options.strong ? strong_entry : classic_entry);
+    begin_standard_poll(e);
+    run_standard_search(e, limits_of(e.position, go, e.options),
+                        e.options.strong ? strong_entry : classic_entry);
 }

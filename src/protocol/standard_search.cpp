@@ -6,10 +6,10 @@
 #include "movegen/move_list.h"
 #include "platform/platform.h"
 #include "protocol/dialect.h"
+#include "protocol/engine.h"
 #include "protocol/engine_io.h"
 #include "protocol/poll.h"
 #include "protocol/standard_poll.h"
-#include "search/control.h"
 #include "search/think.h"
 
 namespace {
@@ -25,41 +25,42 @@ int64_t rate(int64_t nodes, int32_t elapsed) {
     return elapsed > 0 ? nodes * 1000 / elapsed : 0;
 }
 
-void start_clock(StandardSearch &search, uint32_t now) {
+void start_clock(SearchState &search, uint32_t now) {
     search.clock_from_ms = now;
     // A time of 0 or less has passed at the first poll.
-    deadline_ms = now + static_cast<uint32_t>(std::max(search.limits.hard_ms, 0));
+    search.deadline_ms = now + static_cast<uint32_t>(std::max(search.limits.hard_ms, 0));
 }
 
-void write_bestmove(const std::vector<Move> &pv) {
+void write_bestmove(const Engine &e, const std::vector<Move> &pv) {
     if (pv.empty()) {
-        send_line("bestmove (none)");
+        send_line(e, "bestmove (none)");
         return;
     }
     std::string line = "bestmove " + standard_move_text(pv[0]);
     if (pv.size() > 1) line += " ponder " + standard_move_text(pv[1]);
-    send_line(line);
+    send_line(e, line);
 }
 
 } // namespace
 
-void run_standard_search(const SearchLimits &limits, StandardSearchEntry search) {
-    StandardSearch &state = standard_search;
+void run_standard_search(Engine &e, const SearchLimits &limits, StandardSearchEntry search) {
+    SearchState &state = e.search;
     state.limits = limits;
     state.nodes_done = 0;
     state.pondering = limits.ponder;
     state.started_ms = clock_ms();
     start_clock(state, state.started_ms);
-    stop_flag = false;
+    state.stop_flag = false;
 
     std::vector<Move> pv;
     {
-        const MoveList legal = generate_legal_moves(position, nullptr);
+        const MoveList legal = generate_legal_moves(e.position, nullptr);
         if (legal.empty()) {
-            send_line(in_check(position.board, position.side_to_move) ? "info depth 0 score mate 0"
-                                                                      : "info depth 0 score cp 0");
+            send_line(e, in_check(e.position.board, e.position.side_to_move)
+                             ? "info depth 0 score mate 0"
+                             : "info depth 0 score cp 0");
         } else {
-            pv = search(state.limits).pv;
+            pv = search(e, state.limits).pv;
             // A search stopped before any root move was searched plays the first allowed one.
             if (pv.empty())
                 for (const Move &move : legal)
@@ -70,18 +71,18 @@ void run_standard_search(const SearchLimits &limits, StandardSearchEntry search)
         }
     }
     // No "bestmove" while pondering: a search that ended early waits for the GUI.
-    wait_for_ponder_end();
-    write_bestmove(pv);
+    wait_for_ponder_end(e);
+    write_bestmove(e, pv);
 }
 
-bool iteration_may_start() {
-    const StandardSearch &state = standard_search;
+bool iteration_may_start(const Engine &e) {
+    const SearchState &state = e.search;
     return !state.limits.timed || state.pondering ||
            elapsed_since(state.clock_from_ms) < state.limits.start_before_ms;
 }
 
-void report_iteration(const IterationReport &report) {
-    const int32_t elapsed = elapsed_since(standard_search.started_ms);
+void report_iteration(const Engine &e, const IterationReport &report) {
+    const int32_t elapsed = elapsed_since(e.search.started_ms);
     std::string line = "info depth " + std::to_string(report.depth) + " seldepth " +
                        std::to_string(report.seldepth);
     if (report.multipv > 0) line += " multipv " + std::to_string(report.multipv);
@@ -93,46 +94,51 @@ void report_iteration(const IterationReport &report) {
     line += " pv";
     for (const Move &move : report.pv)
         line += " " + standard_move_text(move);
-    send_line(line);
+    send_line(e, line);
 }
 
-void report_root_move(const Move &move, int32_t number) {
-    write_root_move(move, number, standard_search.nodes_done + static_cast<uint32_t>(node_count));
+void report_root_move(const Engine &e, const Move &move, int32_t number) {
+    write_root_move(e, move, number,
+                    e.search.nodes_done + static_cast<uint32_t>(e.search.node_count));
 }
 
-void write_root_move(const Move &move, int32_t number, int64_t nodes) {
-    const int32_t elapsed = elapsed_since(standard_search.started_ms);
+void write_root_move(const Engine &e, const Move &move, int32_t number, int64_t nodes) {
+    const int32_t elapsed = elapsed_since(e.search.started_ms);
     if (elapsed < ROOT_MOVE_REPORTS_AFTER_MS) return;
-    send_line("info currmove " + standard_move_text(move) + " currmovenumber " +
-              std::to_string(number));
-    send_line("info nps " + std::to_string(rate(nodes, elapsed)));
+    send_line(e, "info currmove " + standard_move_text(move) + " currmovenumber " +
+                     std::to_string(number));
+    send_line(e, "info nps " + std::to_string(rate(nodes, elapsed)));
 }
 
 namespace {
 
 class StandardClassicHooks : public ClassicHooks {
   public:
-    void poll() override { poll_stop(); }
-    bool iteration_may_start() override { return ::iteration_may_start(); }
+    explicit StandardClassicHooks(Engine &e) : e(e) {}
+    void poll() override { poll_stop(e); }
+    bool iteration_may_start() override { return ::iteration_may_start(e); }
     void root_move_started(const Move &move, int32_t number) override {
-        report_root_move(move, number);
+        report_root_move(e, move, number);
     }
     void iteration_done(const ClassicIteration &done) override {
-        standard_search.nodes_done += static_cast<uint32_t>(done.nodes);
-        report_iteration({done.depth, done.seldepth, reported_score(done.score),
-                          standard_search.nodes_done, 0, -1, done.pv});
+        e.search.nodes_done += static_cast<uint32_t>(done.nodes);
+        report_iteration(e, {done.depth, done.seldepth, reported_score(done.score),
+                             e.search.nodes_done, 0, -1, done.pv});
     }
+
+  private:
+    Engine &e;
 };
 
 } // namespace
 
-SearchResult classic_entry(const SearchLimits &limits) {
-    StandardClassicHooks hooks;
-    return think_with_limits(limits, hooks);
+SearchResult classic_entry(Engine &e, const SearchLimits &limits) {
+    StandardClassicHooks hooks(e);
+    return think_with_limits(e.search, e.position, limits, hooks);
 }
 
-void ponder_hit() {
-    StandardSearch &state = standard_search;
+void ponder_hit(Engine &e) {
+    SearchState &state = e.search;
     if (!state.pondering) return;
     state.pondering = false;
     start_clock(state, clock_ms());

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "board/move.h"
+#include "protocol/engine.h"
 #include "search/limits.h"
 
 // The standard dialect's side of a search: its clock, the ponder state, the
@@ -12,26 +13,29 @@
 // the ponder state, calls the search when the root has a legal move, waits while
 // it is still pondering, then writes "bestmove X ponder Y" ("bestmove (none)"
 // when there is no legal move).
-void run_standard_search(const SearchLimits &limits, StandardSearchEntry search);
+// A search's entry: it searches the engine's position under the limits.
+using StandardSearchEntry = SearchResult (*)(Engine &e, const SearchLimits &limits);
+
+void run_standard_search(Engine &e, const SearchLimits &limits, StandardSearchEntry search);
 
 // Whether another iteration may begin: always while pondering or without a clock,
 // otherwise only before the time plan's start_before_ms has passed since "go" (or
 // since "ponderhit").
-bool iteration_may_start();
+bool iteration_may_start(const Engine &e);
 
 // "info depth D seldepth S [multipv K] score X nodes N time T nps R [hashfull H] pv ..."
 // (time from "go").
-void report_iteration(const IterationReport &report);
+void report_iteration(const Engine &e, const IterationReport &report);
 
 // "info currmove X currmovenumber N" and "info nps R", once the search has run for
 // a second: a GUI needs them only for long searches.
-void report_root_move(const Move &move, int32_t number);
+void report_root_move(const Engine &e, const Move &move, int32_t number);
 // The same for a search that counts its own nodes (since "go").
-void write_root_move(const Move &move, int32_t number, int64_t nodes);
+void write_root_move(const Engine &e, const Move &move, int32_t number, int64_t nodes);
 
 // Classic's search under the standard dialect: it polls with poll_stop() and its
 // reports go to report_root_move() and report_iteration().
-SearchResult classic_entry(const SearchLimits &limits);
+SearchResult classic_entry(Engine &e, const SearchLimits &limits);
 
 // "ponderhit": the clock limits apply from now on.
-void ponder_hit();
+void ponder_hit(Engine &e);

@@ -3,29 +3,21 @@
 #include <algorithm>
 #include <memory>
 
+#include "protocol/engine.h"
 #include "protocol/poll.h"
 #include "protocol/standard_search.h"
-#include "search/control.h"
 #include "search/strong_search.h"
 
 namespace {
 
-// The table is made when the standard dialect starts (its Hash option's default),
-// so the engine's own dialect never holds one.
-struct StrongSession {
-    std::unique_ptr<StrongEngine> engine;
-    GameHistory history;
-};
-
-StrongSession session;
-
-StrongEngine &engine() {
-    if (!session.engine) session.engine = std::make_unique<StrongEngine>();
-    return *session.engine;
+StrongEngine &engine(Engine &e) {
+    if (!e.strong.engine) e.strong.engine = std::make_unique<StrongEngine>();
+    return *e.strong.engine;
 }
 
 class DialectReporter : public StrongReporter {
   public:
+    explicit DialectReporter(const Engine &e) : e(e) {}
     void iteration_done(const StrongIteration &it) override {
         IterationReport report;
         report.depth = it.depth;
@@ -35,25 +27,32 @@ class DialectReporter : public StrongReporter {
         report.multipv = it.multipv;
         report.hashfull = it.hashfull;
         report.pv = it.pv;
-        report_iteration(report);
+        report_iteration(e, report);
     }
     void root_move_started(const StrongRootMove &root) override {
-        write_root_move(root.move, root.number, static_cast<int64_t>(root.nodes));
+        write_root_move(e, root.move, root.number, static_cast<int64_t>(root.nodes));
     }
+
+  private:
+    const Engine &e;
 };
 
 // The dialect's poll reads the input (stop, quit, isready, ponderhit) and keeps its
 // own deadline; the strong search keeps its time plan besides.
 class DialectPoll : public StrongPoll {
   public:
+    explicit DialectPoll(Engine &e) : e(e) {}
     PollAnswer poll() override {
-        poll_stop();
-        if (stop_flag) return PollAnswer::STOP;
-        return standard_search.pondering ? PollAnswer::PONDERING : PollAnswer::GO_ON;
+        poll_stop(e);
+        if (e.search.stop_flag) return PollAnswer::STOP;
+        return e.search.pondering ? PollAnswer::PONDERING : PollAnswer::GO_ON;
     }
+
+  private:
+    Engine &e;
 };
 
-StrongLimits strong_limits(const SearchLimits &limits) {
+StrongLimits strong_limits(const SearchLimits &limits, const StandardOptions &options) {
     StrongLimits strong;
     // A mate search goes as deep as it needs: the mate ends it.
     const bool depth_from_mate =
@@ -62,7 +61,7 @@ StrongLimits strong_limits(const SearchLimits &limits) {
     strong.nodes = limits.nodes;
     strong.mate = limits.mate;
     strong.only = limits.searchmoves;
-    strong.multipv = standard_search.options.multipv;
+    strong.multipv = options.multipv;
     strong.infinite = limits.infinite;
     if (limits.clock) {
         strong.time_left_ms = limits.own_ms;
@@ -77,29 +76,25 @@ StrongLimits strong_limits(const SearchLimits &limits) {
 
 } // namespace
 
-GameHistory &game_history() {
-    return session.history;
-}
-
-std::string resize_strong_hash(int32_t megabytes) {
+std::string resize_strong_hash(Engine &e, int32_t megabytes) {
     std::string error;
-    if (!engine().hash.resize(static_cast<size_t>(megabytes), error)) return error;
+    if (!engine(e).hash.resize(static_cast<size_t>(megabytes), error)) return error;
     return "";
 }
 
-void clear_strong_hash() {
-    engine().hash.clear();
+void clear_strong_hash(Engine &e) {
+    engine(e).hash.clear();
 }
 
-void strong_new_game() {
-    engine().new_game();
+void strong_new_game(Engine &e) {
+    engine(e).new_game();
 }
 
-SearchResult strong_entry(const SearchLimits &limits) {
-    DialectReporter reporter;
-    DialectPoll poll;
-    const StrongResult found =
-        strong_search(engine(), position, session.history, strong_limits(limits), reporter, poll);
+SearchResult strong_entry(Engine &e, const SearchLimits &limits) {
+    DialectReporter reporter(e);
+    DialectPoll poll(e);
+    const StrongResult found = strong_search(engine(e), e.position, e.strong.history,
+                                             strong_limits(limits, e.options), reporter, poll);
     SearchResult result;
     if (found.has_best) result.pv.push_back(found.best);
     if (found.has_best && found.has_ponder) result.pv.push_back(found.ponder);

@@ -37,9 +37,9 @@ class NodeCounter : public ClassicHooks {
     SearchPoll &poll_;
 };
 
-uint64_t search_nodes(int32_t depth, SearchPoll &poll) {
+uint64_t search_nodes(SearchState &s, Position &pos, int32_t depth, SearchPoll &poll) {
     NodeCounter counter(poll);
-    think(depth, 3600000, counter);
+    think(s, pos, depth, 3600000, counter);
     return counter.nodes;
 }
 
@@ -64,34 +64,34 @@ class NoPoll : public SearchPoll {
 
 } // namespace
 
-std::vector<BenchResult> run_strong_bench_jobs() {
+std::vector<BenchResult> run_strong_bench_jobs(Position &pos) {
     std::vector<BenchResult> results;
     for (const Job &job : strong_jobs) {
-        load_fen(job.fen);
+        load_fen(pos, job.fen);
         StrongEngine engine(16);
         StrongLimits limits;
         limits.depth = job.depth;
         QuietReporter reporter;
         NoStop poll;
         const uint32_t start = clock_ms();
-        const StrongResult r =
-            strong_search(engine, position, GameHistory{}, limits, reporter, poll);
+        const StrongResult r = strong_search(engine, pos, GameHistory{}, limits, reporter, poll);
         results.push_back({job.name, r.nodes, clock_ms() - start});
     }
     return results;
 }
 
-std::vector<BenchResult> run_bench_jobs() {
+std::vector<BenchResult> run_bench_jobs(SearchState &s, Position &pos) {
     NoPoll poll;
-    return run_bench_jobs(poll);
+    return run_bench_jobs(s, pos, poll);
 }
 
-std::vector<BenchResult> run_bench_jobs(SearchPoll &poll) {
+std::vector<BenchResult> run_bench_jobs(SearchState &s, Position &pos, SearchPoll &poll) {
     std::vector<BenchResult> results;
     for (const Job &job : jobs) {
-        load_fen(job.fen);
+        load_fen(pos, job.fen);
         const uint32_t start = clock_ms();
-        const uint64_t nodes = job.search ? search_nodes(job.depth, poll) : perft(job.depth);
+        const uint64_t nodes =
+            job.search ? search_nodes(s, pos, job.depth, poll) : perft(pos, job.depth);
         results.push_back({job.name, nodes, clock_ms() - start});
     }
     return results;

@@ -14,10 +14,11 @@ struct BenchResult {
     uint32_t ms;
 };
 
-// Runs every job; the searches poll with `poll`, or not at all.
-std::vector<BenchResult> run_bench_jobs(SearchPoll &poll);
-std::vector<BenchResult> run_bench_jobs();
+// Runs every job on the position and the search state; the searches poll with
+// `poll` (which sets the state's stop_flag), or not at all.
+std::vector<BenchResult> run_bench_jobs(SearchState &s, Position &pos, SearchPoll &poll);
+std::vector<BenchResult> run_bench_jobs(SearchState &s, Position &pos);
 
 // The strong search's jobs: depth-limited searches, each with a fresh engine,
 // with a node total of their own.
-std::vector<BenchResult> run_strong_bench_jobs();
+std::vector<BenchResult> run_strong_bench_jobs(Position &pos);

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-StandardSearch standard_search;
-
 namespace {
 
 constexpr int64_t RESERVE_MS = 50;     // for the pipes, the program on the other side and the poll

@@ -6,39 +6,25 @@
 
 #include "board/move.h"
 
-// What a search of the standard dialect is given, what it hands back, and the
-// state its driver and its poll share.
+// What a search of the standard dialect is given and what it hands back.
 //
-// How a search plugs into the standard dialect (protocol's classic_entry, which runs
-// think_with_limits with the dialect's hooks, is one):
-// - Its entry has the type StandardSearchEntry: it gets the SearchLimits the "go"
-//   line asked for and returns a SearchResult. cmd_go_standard (standard_go.cpp)
-//   hands it to run_standard_search (protocol/standard_search.h), which sets the
-//   clock, the deadline and the ponder state in standard_search, clears stop_flag,
-//   and calls the entry only when the root has a legal move.
-// - It polls (the dialect's poll_stop()) every poll_nodes nodes and ends as soon
-//   as stop_flag is set. The poll keeps the deadline and the node limit (it reads
-//   standard_search.nodes_done plus the running iteration's node_count, so a
-//   search keeps both up to date), answers "isready", takes "stop", "quit" and
-//   "ponderhit", and holds every other line back for the command loop.
-// - Before each new iteration it asks the dialect's iteration_may_start() (a search with a time
-//   manager of its own may read limits, standard_search.clock_from_ms and
-//   standard_search.pondering instead); root moves it skips unless
-//   allows_root_move() says yes ("searchmoves").
-// - It hands each completed iteration to report_iteration() and each root move,
-//   as it begins to search it, to report_root_move() (protocol/standard_search.h).
+// How a search plugs into the standard dialect (see protocol/standard_search.h):
+// - Its entry gets the engine and the SearchLimits the "go" line asked for, and
+//   returns a SearchResult. The driver sets the clock, the deadline and the ponder
+//   state in the engine's SearchState, clears its stop_flag, and calls the entry
+//   only when the root has a legal move.
+// - It polls (the dialect's poll) every poll_nodes nodes and ends as soon as
+//   stop_flag is set. The poll keeps the deadline and the node limit (it reads
+//   nodes_done plus the running iteration's node_count, so a search keeps both up
+//   to date), answers "isready", takes "stop", "quit" and "ponderhit", and holds
+//   every other line back for the command loop.
+// - Before each new iteration it asks whether one may start (a search with a time
+//   manager of its own may read the limits, clock_from_ms and pondering instead);
+//   root moves it skips unless allows_root_move() says yes ("searchmoves").
+// - It reports each completed iteration and each root move as it begins to search it.
 // - It returns the principal variation of its last completed iteration: the
 //   dialect writes "bestmove" with its first move and "ponder" with its second,
 //   after waiting for "ponderhit" or "stop" when the search was pondering.
-
-// The settings "setoption" changes (protocol/options.h holds their table, the
-// defaults included). Searches read them through the limits or here.
-struct StandardOptions {
-    bool ponder;
-    int32_t move_overhead_ms; // added to the time plan's reserve
-    bool strong;              // the strong search plays instead of Classic
-    int32_t multipv;          // best lines the strong search reports
-};
 
 // What ends a search of the standard dialect besides "stop" and "quit"; the first
 // limit reached ends it.
@@ -88,21 +74,6 @@ struct IterationReport {
 struct SearchResult {
     std::vector<Move> pv;
 };
-
-using StandardSearchEntry = SearchResult (*)(const SearchLimits &limits);
-
-// The standard dialect's settings and its running search, shared by the driver,
-// the search and the poll.
-struct StandardSearch {
-    StandardOptions options{};
-    SearchLimits limits;
-    int64_t nodes_done = 0;     // nodes of the iterations already finished
-    uint32_t started_ms = 0;    // clock at "go": the reports' time counts from here
-    uint32_t clock_from_ms = 0; // clock at "go", or at "ponderhit" for a ponder search
-    bool pondering = false;     // "go ponder" and no "ponderhit" yet
-};
-
-extern StandardSearch standard_search;
 
 // The time one move may take, from the side to move's clock.
 struct MoveTime {

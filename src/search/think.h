@@ -48,17 +48,19 @@ struct ClassicResult {
 };
 
 // One iteration over the root moves; false when no root move raised the score.
-bool search_root(int32_t depth, ClassicHooks &hooks, Move &best);
+bool search_root(SearchState &s, Position &pos, int32_t depth, ClassicHooks &hooks, Move &best);
 
 // Iterative deepening up to the depth limit within the time budget, reporting
 // every completed iteration.
-ClassicResult think(int32_t depth_limit, int32_t time_budget_ms, ClassicHooks &hooks);
+ClassicResult think(SearchState &s, Position &pos, int32_t depth_limit, int32_t time_budget_ms,
+                    ClassicHooks &hooks);
 
 // A score in engine units as the reports show it.
 ReportedScore reported_score(int32_t score);
 
 // Classic's iterative deepening under the standard dialect's limits (see
 // search/limits.h): until the first of the limits, or until the poll sets
-// stop_flag, over the root moves "searchmoves" allows, a mate search ending at the
+// the state's stop_flag, over the root moves "searchmoves" allows, a mate search ending at the
 // first mate proven within its moves. The root must have a legal move.
-SearchResult think_with_limits(const SearchLimits &limits, ClassicHooks &hooks);
+SearchResult think_with_limits(SearchState &s, Position &pos, const SearchLimits &limits,
+                               ClassicHooks &hooks);

@@ -29,7 +29,7 @@ std::string rows(const std::string &placement) {
 }
 
 // Every record stands on the square it names.
-void expect_records_match_squares() {
+void expect_records_match_squares(const Position &position) {
     for (int32_t f = 0; f < 8; ++f)
         for (int32_t r = 0; r < 8; ++r)
             if (const Piece *p = position.board.squares[f][r]) {
@@ -92,20 +92,22 @@ TEST(FenReader, ASetUpGivesEveryFieldItsValue) {
     };
     for (const SetUpCase &c : cases) {
         SCOPED_TRACE(c.label);
-        reset_engine_state();
+        Position position;
         for (const char *fen : c.fens)
             if (fen)
-                load_fen(fen);
+                load_fen(position, fen);
             else
-                new_game();
+                new_game(position);
         EXPECT_EQ(board_to_text(position.board), rows(c.board));
         EXPECT_EQ(position.side_to_move, c.state.side);
         EXPECT_EQ(position.ep_file, c.state.ep_file);
         EXPECT_EQ(position.ep_rank, c.state.ep_rank);
         EXPECT_EQ(position.halfmove_clock, c.state.halfmove);
         EXPECT_EQ(position.fullmove_number, c.state.fullmove);
-        EXPECT_EQ(position.board.white_king, *c.kings.white ? piece_on(c.kings.white) : nullptr);
-        EXPECT_EQ(position.board.black_king, *c.kings.black ? piece_on(c.kings.black) : nullptr);
+        EXPECT_EQ(position.board.white_king,
+                  *c.kings.white ? piece_on(position, c.kings.white) : nullptr);
+        EXPECT_EQ(position.board.black_king,
+                  *c.kings.black ? piece_on(position, c.kings.black) : nullptr);
         // Every record holds the code of its letter, stands where it says and
         // keeps the castling right only where the set-up gave it.
         const std::string letters = rows(c.board);
@@ -119,7 +121,7 @@ TEST(FenReader, ASetUpGivesEveryFieldItsValue) {
                     EXPECT_EQ(p->code, (std::isupper(letter) ? WHITE : BLACK) | type) << name;
                     EXPECT_EQ(p->moved, c.unmoved.count(name) ? 0 : 1) << name;
                 }
-        expect_records_match_squares();
+        expect_records_match_squares(position);
     }
 }
 
@@ -140,9 +142,9 @@ TEST(FenReader, CastlingFieldClearsTheMovedFlagOfNamedSquaresOnly) {
     };
     for (const CastlingCase &c : cases) {
         SCOPED_TRACE(std::string("castling field '") + c.field + "'");
-        reset_engine_state();
-        load_fen(std::string("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w ") + c.field +
-                 (*c.field ? " - 0 1" : ""));
+        Position position;
+        load_fen(position, std::string("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w ") + c.field +
+                               (*c.field ? " - 0 1" : ""));
         for (int32_t f = 0; f < 8; ++f)
             for (int32_t r = 0; r < 8; ++r)
                 if (const Piece *p = position.board.squares[f][r]) {
@@ -153,13 +155,13 @@ TEST(FenReader, CastlingFieldClearsTheMovedFlagOfNamedSquaresOnly) {
 }
 
 TEST(FenReader, CastlingLettersOnEmptySquaresDoNothing) {
-    reset_engine_state();
-    load_fen("8/8/8/8/8/8/8/8 w KQkq - 0 1");
+    Position position;
+    load_fen(position, "8/8/8/8/8/8/8/8 w KQkq - 0 1");
     EXPECT_EQ(board_to_text(position.board), rows("8/8/8/8/8/8/8/8"));
-    load_fen("7r/8/8/8/8/8/8/4K3 w KQkq - 0 1");
+    load_fen(position, "7r/8/8/8/8/8/8/4K3 w KQkq - 0 1");
     EXPECT_EQ(board_to_text(position.board), rows("7r/8/8/8/8/8/8/4K3"));
-    EXPECT_EQ(piece_on("e1")->moved, 0);
-    EXPECT_EQ(piece_on("h8")->moved, 0);
+    EXPECT_EQ(piece_on(position, "e1")->moved, 0);
+    EXPECT_EQ(piece_on(position, "h8")->moved, 0);
 }
 
 TEST(FenReader, OnlyExactSideWordsChangeTheSideToMove) {
@@ -168,9 +170,9 @@ TEST(FenReader, OnlyExactSideWordsChangeTheSideToMove) {
     for (int32_t before : {WHITE, BLACK}) {
         for (const auto &[word, side] : words) {
             SCOPED_TRACE("side word '" + word + "' after side " + std::to_string(before));
-            reset_engine_state();
-            load_fen(std::string("4k3/8/8/8/8/8/8/4K3 ") + (before == WHITE ? "w" : "b"));
-            load_fen("4k3/8/8/8/8/8/8/4K3 " + word + (word.empty() ? "" : " - - 0 1"));
+            Position position;
+            load_fen(position, std::string("4k3/8/8/8/8/8/8/4K3 ") + (before == WHITE ? "w" : "b"));
+            load_fen(position, "4k3/8/8/8/8/8/8/4K3 " + word + (word.empty() ? "" : " - - 0 1"));
             EXPECT_EQ(position.side_to_move, side ? side : before);
         }
     }
@@ -198,9 +200,9 @@ TEST(FenReader, CountersKeepTheirValuesUnlessReadAsNumbers) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string("counter words '") + c.tail + "'");
-        reset_engine_state();
-        load_fen("4k3/8/8/8/8/8/8/4K3 w - - 7 42");
-        load_fen(std::string("4k3/8/8/8/8/8/8/4K3 b - - ") + c.tail);
+        Position position;
+        load_fen(position, "4k3/8/8/8/8/8/8/4K3 w - - 7 42");
+        load_fen(position, std::string("4k3/8/8/8/8/8/8/4K3 b - - ") + c.tail);
         EXPECT_EQ(position.halfmove_clock, c.halfmove);
         EXPECT_EQ(position.fullmove_number, c.fullmove);
     }
@@ -217,9 +219,9 @@ TEST(FenReader, EnPassantWordGivesATargetOnlyWhenTwoCharactersLong) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string("fields '") + c.fen_tail + "'");
-        reset_engine_state();
-        load_fen("4k3/8/8/8/8/8/8/4K3 b - d6 0 1");
-        load_fen(std::string("4k3/8/8/8/8/8/8/4K3 ") + c.fen_tail);
+        Position position;
+        load_fen(position, "4k3/8/8/8/8/8/8/4K3 b - d6 0 1");
+        load_fen(position, std::string("4k3/8/8/8/8/8/8/4K3 ") + c.fen_tail);
         EXPECT_EQ(position.ep_file, c.ep_file);
         EXPECT_EQ(position.ep_rank, c.ep_rank);
     }
@@ -257,12 +259,14 @@ TEST(FenReader, PlacementNeverWritesOffTheBoard) {
     };
     for (const PlacementCase &c : cases) {
         SCOPED_TRACE(c.label);
-        reset_engine_state();
-        load_fen(std::string(c.placement) + " w KQkq - 0 1");
+        Position position;
+        load_fen(position, std::string(c.placement) + " w KQkq - 0 1");
         EXPECT_EQ(board_to_text(position.board), rows(c.board));
-        EXPECT_EQ(position.board.white_king, *c.white_king ? piece_on(c.white_king) : nullptr);
-        EXPECT_EQ(position.board.black_king, *c.black_king ? piece_on(c.black_king) : nullptr);
-        expect_records_match_squares();
+        EXPECT_EQ(position.board.white_king,
+                  *c.white_king ? piece_on(position, c.white_king) : nullptr);
+        EXPECT_EQ(position.board.black_king,
+                  *c.black_king ? piece_on(position, c.black_king) : nullptr);
+        expect_records_match_squares(position);
     }
 }
 

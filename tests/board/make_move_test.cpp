@@ -183,17 +183,17 @@ class BoardMoveCase : public ::testing::TestWithParam<MakeCase> {};
 
 TEST_P(BoardMoveCase, PlaysTheMoveAndTakesItBackExactly) {
     const MakeCase &c = GetParam();
-    reset_engine_state();
-    load_fen(c.fen);
-    const BoardState before = snapshot();
-    const Move move = move_from_text(c.move);
+    Position position;
+    load_fen(position, c.fen);
+    const BoardState before = snapshot(position);
+    const Move move = move_from_text(position, c.move);
 
     make_move(position, move);
 
     std::set<std::string> touched;
     for (const Relocation &r : c.relocated) {
         SCOPED_TRACE(std::string(r.from) + "->" + r.to);
-        const Piece *piece = piece_on(r.to);
+        const Piece *piece = piece_on(position, r.to);
         ASSERT_NE(piece, nullptr);
         EXPECT_EQ(piece, record_before(before, r.from)) << "not the same record";
         EXPECT_EQ(piece->code, r.code);
@@ -204,14 +204,15 @@ TEST_P(BoardMoveCase, PlaysTheMoveAndTakesItBackExactly) {
         touched.insert(r.to);
     }
     for (const char *name : c.emptied) {
-        EXPECT_EQ(piece_on(name), nullptr) << name << " should be empty";
+        EXPECT_EQ(piece_on(position, name), nullptr) << name << " should be empty";
         touched.insert(name);
     }
     for (int32_t f = 0; f < 8; ++f)
         for (int32_t r = 0; r < 8; ++r) {
             const std::string name{char('a' + f), char('8' - r)};
             if (!touched.count(name)) {
-                EXPECT_EQ(piece_on(name), record_before(before, name)) << name << " was touched";
+                EXPECT_EQ(piece_on(position, name), record_before(before, name))
+                    << name << " was touched";
             }
         }
     const Piece *taken = c.captured_from ? record_before(before, c.captured_from) : nullptr;
@@ -230,7 +231,7 @@ TEST_P(BoardMoveCase, PlaysTheMoveAndTakesItBackExactly) {
     EXPECT_EQ(position.fullmove_number, before.fullmove);
 
     unmake_move(position, move);
-    EXPECT_EQ(differences(before, snapshot()), "");
+    EXPECT_EQ(differences(before, snapshot(position)), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Board, BoardMoveCase, ::testing::ValuesIn(make_cases),
@@ -242,32 +243,32 @@ INSTANTIATE_TEST_SUITE_P(Board, BoardMoveCase, ::testing::ValuesIn(make_cases),
                          });
 
 TEST(BoardMakeUnmake, KingPointerFollowsTheCastlingKing) {
-    reset_engine_state();
-    load_fen(CASTLING_W);
+    Position position;
+    load_fen(position, CASTLING_W);
     Piece *king = position.board.white_king;
-    make_move(position, move_from_text("e1g1"));
+    make_move(position, move_from_text(position, "e1g1"));
     EXPECT_EQ(position.board.white_king, king);
-    EXPECT_EQ(piece_on("g1"), king);
+    EXPECT_EQ(piece_on(position, "g1"), king);
     EXPECT_EQ(king->file, 6);
-    make_move(position, move_from_text("e8c8"));
-    EXPECT_EQ(position.board.black_king, piece_on("c8"));
+    make_move(position, move_from_text(position, "e8c8"));
+    EXPECT_EQ(position.board.black_king, piece_on(position, "c8"));
     EXPECT_EQ(position.board.black_king->file, 2);
 }
 
 TEST(BoardMakeUnmake, NestedMovesTakenBackInReverseRestoreTheStart) {
-    reset_engine_state();
-    load_fen(CASTLING_W);
-    const BoardState before = snapshot();
+    Position position;
+    load_fen(position, CASTLING_W);
+    const BoardState before = snapshot(position);
     std::vector<Move> made;
     for (const char *text : {"e1g1", "e8c8", "f1f8", "d8f8"}) {
-        made.push_back(move_from_text(text));
+        made.push_back(move_from_text(position, text));
         make_move(position, made.back());
     }
     EXPECT_EQ(board_to_text(position.board), "..k..r.r\n........\n........\n........\n"
                                              "........\n........\n........\nR.....K.\n");
     for (auto it = made.rbegin(); it != made.rend(); ++it)
         unmake_move(position, *it);
-    EXPECT_EQ(differences(before, snapshot()), "");
+    EXPECT_EQ(differences(before, snapshot(position)), "");
 }
 
 // Every legal move and every reply, in positions full of castling, en passant and
@@ -281,22 +282,22 @@ TEST(BoardMakeUnmake, EveryMoveTwoPliesDeepIsTakenBackExactly) {
     };
     for (const char *fen : fens) {
         SCOPED_TRACE(fen);
-        reset_engine_state();
-        load_fen(fen);
-        const BoardState root = snapshot();
+        Position position;
+        load_fen(position, fen);
+        const BoardState root = snapshot(position);
         size_t pairs = 0;
         for (const Move &move : generate_legal_moves(position, nullptr)) {
             make_move(position, move);
-            const BoardState child = snapshot();
+            const BoardState child = snapshot(position);
             for (const Move &reply : generate_legal_moves(position, nullptr)) {
                 make_move(position, reply);
                 unmake_move(position, reply);
-                const std::string diff = differences(child, snapshot());
+                const std::string diff = differences(child, snapshot(position));
                 ASSERT_EQ(diff, "") << move_to_text(move) << " " << move_to_text(reply);
                 ++pairs;
             }
             unmake_move(position, move);
-            ASSERT_EQ(differences(root, snapshot()), "") << move_to_text(move);
+            ASSERT_EQ(differences(root, snapshot(position)), "") << move_to_text(move);
         }
         EXPECT_GT(pairs, 0u);
     }

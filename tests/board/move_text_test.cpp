@@ -60,20 +60,20 @@ TEST(MoveText, ReadsEveryFieldOfTheMove) {
     };
     for (const ReadCase &c : cases) {
         SCOPED_TRACE(c.label);
-        reset_engine_state();
+        Position position;
         if (c.fen)
-            load_fen(c.fen);
+            load_fen(position, c.fen);
         else
-            new_game();
-        apply_move_text(c.played);
-        const Move move = move_from_text(c.text);
+            new_game(position);
+        apply_move_text(position, c.played);
+        const Move move = move_from_text(position, c.text);
         EXPECT_EQ(move.from_file, c.from_file);
         EXPECT_EQ(move.from_rank, c.from_rank);
         EXPECT_EQ(move.to_file, c.to_file);
         EXPECT_EQ(move.to_rank, c.to_rank);
         if (c.captured) {
             ASSERT_NE(move.captured, nullptr);
-            EXPECT_EQ(move.captured, piece_on(c.captured));
+            EXPECT_EQ(move.captured, piece_on(position, c.captured));
             EXPECT_EQ(move.captured->code, c.captured_code);
             EXPECT_EQ(square_to_text(move.captured->file, move.captured->rank), c.captured);
         } else {
@@ -89,8 +89,8 @@ TEST(MoveText, ReadsEveryFieldOfTheMove) {
 }
 
 TEST(MoveText, SquareText) {
-    reset_engine_state();
-    new_game();
+    Position position;
+    new_game(position);
     EXPECT_EQ(square_to_text(4, 6), "e2");
     EXPECT_EQ(square_to_text(0, 0), "a8");
     EXPECT_EQ(square_to_text(7, 7), "h1");
@@ -108,11 +108,12 @@ TEST(MoveText, OnlyAPawnStepOntoAnEmptyTargetIsEnPassant) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.move);
-        reset_engine_state();
-        load_fen(c.fen);
-        const Move move = move_from_text(c.move);
+        Position position;
+        load_fen(position, c.fen);
+        const Move move = move_from_text(position, c.move);
         EXPECT_EQ(move.is_en_passant, 0);
-        EXPECT_EQ(move.captured, c.captured_square ? piece_on(c.captured_square) : nullptr);
+        EXPECT_EQ(move.captured,
+                  c.captured_square ? piece_on(position, c.captured_square) : nullptr);
     }
 }
 
@@ -129,31 +130,31 @@ TEST(MoveText, PromotionLetterInEitherCase) {
         {"e2e1q", BLACK | QUEEN, "e2-e1Q"},  {"e2e1Q", BLACK | QUEEN, "e2-e1Q"},
         {"e2e1n", BLACK | KNIGHT, "e2-e1N"},
     };
-    reset_engine_state();
-    load_fen("k7/4P3/8/8/8/8/4p3/K7 w - - 0 1");
+    Position position;
+    load_fen(position, "k7/4P3/8/8/8/8/4p3/K7 w - - 0 1");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
-        const Move move = move_from_text(c.text);
+        const Move move = move_from_text(position, c.text);
         EXPECT_EQ(move.is_promotion, 1);
         EXPECT_EQ(move.promotion, c.promotion);
         EXPECT_EQ(move_to_text(move), c.written);
     }
-    expect_same_move(move_from_text("e7e8q"), move_from_text("e7e8Q"));
-    EXPECT_EQ(move_from_text("e7e8").is_promotion, 0);
-    EXPECT_EQ(move_to_text(move_from_text("e7e8")), "e7-e8");
+    expect_same_move(move_from_text(position, "e7e8q"), move_from_text(position, "e7e8Q"));
+    EXPECT_EQ(move_from_text(position, "e7e8").is_promotion, 0);
+    EXPECT_EQ(move_to_text(move_from_text(position, "e7e8")), "e7-e8");
 }
 
 TEST(MoveText, UnknownCharactersReadAsFileAOrRankEight) {
-    reset_engine_state();
-    new_game();
-    expect_same_move(move_from_text("i2i4"), move_from_text("a2a4"));
-    expect_same_move(move_from_text("e9e0"), move_from_text("e8e8"));
+    Position position;
+    new_game(position);
+    expect_same_move(move_from_text(position, "i2i4"), move_from_text(position, "a2a4"));
+    expect_same_move(move_from_text(position, "e9e0"), move_from_text(position, "e8e8"));
 }
 
 TEST(MoveText, MoveListSkipsBlanksAndCountsEachMove) {
-    reset_engine_state();
-    new_game();
-    apply_move_text(" \t e2e4  \t e7e5   ");
+    Position position;
+    new_game(position);
+    apply_move_text(position, " \t e2e4  \t e7e5   ");
     EXPECT_EQ(board_to_text(position.board), "rnbqkbnr\npppp.ppp\n........\n....p...\n"
                                              "....P...\n........\nPPPP.PPP\nRNBQKBNR\n");
     EXPECT_EQ(position.side_to_move, WHITE);
@@ -163,7 +164,7 @@ TEST(MoveText, MoveListSkipsBlanksAndCountsEachMove) {
 
     const std::string before = board_to_text(position.board);
     for (const char *empty : {"", "   ", "\t \t"}) {
-        apply_move_text(empty);
+        apply_move_text(position, empty);
         EXPECT_EQ(board_to_text(position.board), before);
         EXPECT_EQ(position.side_to_move, WHITE);
         EXPECT_EQ(position.fullmove_number, 3);

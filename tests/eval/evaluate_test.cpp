@@ -44,38 +44,38 @@ const EvalCase eval_cases[] = {
 } // namespace
 
 TEST(Evaluate, MaterialPlusBothSidesMobility) {
-    reset_engine_state();
+    Position position;
     for (const EvalCase &c : eval_cases) {
         SCOPED_TRACE(std::string(c.why) + ": " + c.fen);
-        load_fen(c.fen);
-        EXPECT_EQ(evaluate(), c.score);
+        load_fen(position, c.fen);
+        EXPECT_EQ(evaluate(position), c.score);
     }
 }
 
 TEST(Evaluate, SameScoreWhetherTheMoveWasPlayedOrSetUp) {
-    reset_engine_state();
-    new_game();
-    apply_move_text("e2e4");
-    EXPECT_EQ(evaluate(), -12);
+    Position position;
+    new_game(position);
+    apply_move_text(position, "e2e4");
+    EXPECT_EQ(evaluate(position), -12);
     // The evaluation starts afresh every time.
-    EXPECT_EQ(evaluate(), -12);
+    EXPECT_EQ(evaluate(position), -12);
 }
 
 TEST(Evaluate, LeavesThePositionAsItFoundIt) {
-    reset_engine_state();
+    Position position;
     // Castling rights, an en passant target, pawns one step from promoting.
     for (const char *fen : {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
                             "r3k2r/pp1p1ppp/8/2pPp3/8/8/PPP2PPP/R3K2R w KQkq e6 5 9"}) {
         SCOPED_TRACE(fen);
-        load_fen(fen);
-        const BoardState before = snapshot();
-        const int32_t score = evaluate();
-        EXPECT_EQ(differences(before, snapshot()), "");
-        EXPECT_EQ(evaluate(), score);
+        load_fen(position, fen);
+        const BoardState before = snapshot(position);
+        const int32_t score = evaluate(position);
+        EXPECT_EQ(differences(before, snapshot(position)), "");
+        EXPECT_EQ(evaluate(position), score);
     }
 }
 
 TEST(Evaluate, EmptyBoardScoresZero) {
-    reset_engine_state();
-    EXPECT_EQ(evaluate(), 0);
+    Position position;
+    EXPECT_EQ(evaluate(position), 0);
 }

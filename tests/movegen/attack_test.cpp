@@ -19,7 +19,7 @@ int32_t rank_of(const std::string &square) {
 }
 
 // Sets up a board from words like "Rd4 ne6": a piece letter and its square.
-void set_up(const std::string &pieces) {
+void set_up(Position &position, const std::string &pieces) {
     char grid[8][8];
     for (auto &row : grid)
         for (char &c : row)
@@ -28,7 +28,7 @@ void set_up(const std::string &pieces) {
     std::string word;
     while (words >> word)
         grid[rank_of(word.substr(1))][file_of(word.substr(1))] = word[0];
-    load_fen(placement_of(grid) + " w - - 0 1");
+    load_fen(position, placement_of(grid) + " w - - 0 1");
 }
 
 struct AttackCase {
@@ -81,38 +81,38 @@ const AttackCase attack_cases[] = {
 } // namespace
 
 TEST(Attack, EnemyAttackersByKind) {
-    reset_engine_state();
+    Position position;
     for (const AttackCase &c : attack_cases) {
         SCOPED_TRACE(std::string(c.pieces) + ": " + c.why);
-        set_up(c.pieces);
+        set_up(position, c.pieces);
         std::string target = std::string(c.pieces).substr(1, 2);
-        ASSERT_NE(piece_on(target), nullptr);
-        EXPECT_EQ(is_attacked(position.board, piece_on(target)), c.attacked);
+        ASSERT_NE(piece_on(position, target), nullptr);
+        EXPECT_EQ(is_attacked(position.board, piece_on(position, target)), c.attacked);
     }
 }
 
 TEST(Attack, CheckTestPicksTheKingByColour) {
-    reset_engine_state();
-    set_up("ke8 Re1 Ka1");
+    Position position;
+    set_up(position, "ke8 Re1 Ka1");
     EXPECT_TRUE(in_check(position.board, BLACK));
     EXPECT_FALSE(in_check(position.board, WHITE));
     // Any colour value other than White's asks about Black's king.
     EXPECT_TRUE(in_check(position.board, 0));
     EXPECT_TRUE(in_check(position.board, 24));
 
-    set_up("Ke1 re8 kh8");
+    set_up(position, "Ke1 re8 kh8");
     EXPECT_TRUE(in_check(position.board, WHITE));
     EXPECT_FALSE(in_check(position.board, BLACK));
 }
 
 TEST(Attack, AnAbsentKingIsNeverInCheck) {
-    reset_engine_state();
+    Position position;
     EXPECT_FALSE(is_attacked(position.board, nullptr));
     // Before any set-up there are no kings at all.
     EXPECT_FALSE(in_check(position.board, WHITE));
     EXPECT_FALSE(in_check(position.board, BLACK));
 
-    set_up("Ke1 qe8");
+    set_up(position, "Ke1 qe8");
     EXPECT_TRUE(in_check(position.board, WHITE));
     EXPECT_FALSE(in_check(position.board, BLACK));
 }

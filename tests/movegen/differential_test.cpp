@@ -22,22 +22,23 @@
 
 namespace {
 
-bool can_castle_with(const Piece *king, PieceCode colour, int32_t rook_file, int32_t rank) {
+bool can_castle_with(const Position &position, const Piece *king, PieceCode colour,
+                     int32_t rook_file, int32_t rank) {
     const Piece *rook = position.board.squares[rook_file][rank];
     return king && king->code == (colour | KING) && king->moved == 0 && king->file == 4 &&
            king->rank == rank && rook && rook->code == (colour | ROOK) && rook->moved == 0;
 }
 
 // The FEN of the current position; the move counters play no part in move generation.
-std::string current_fen() {
+std::string current_fen(const Position &position) {
     const Board &board = position.board;
     std::string fen = placement_of(board);
     fen += position.side_to_move == WHITE ? " w " : " b ";
     std::string castling;
-    if (can_castle_with(board.white_king, WHITE, 7, 7)) castling += 'K';
-    if (can_castle_with(board.white_king, WHITE, 0, 7)) castling += 'Q';
-    if (can_castle_with(board.black_king, BLACK, 7, 0)) castling += 'k';
-    if (can_castle_with(board.black_king, BLACK, 0, 0)) castling += 'q';
+    if (can_castle_with(position, board.white_king, WHITE, 7, 7)) castling += 'K';
+    if (can_castle_with(position, board.white_king, WHITE, 0, 7)) castling += 'Q';
+    if (can_castle_with(position, board.black_king, BLACK, 7, 0)) castling += 'k';
+    if (can_castle_with(position, board.black_king, BLACK, 0, 0)) castling += 'q';
     fen += castling.empty() ? "-" : castling;
     fen += ' ';
     if (position.ep_file >= 0)
@@ -64,14 +65,15 @@ std::vector<std::string> playout_positions() {
     const int games_per_start = 5, plies_per_game = 48, keep_every = 4;
     std::mt19937 rng(20240611);
     std::vector<std::string> fens;
+    Position position;
     for (const char *start : starts)
         for (int game = 0; game < games_per_start; ++game) {
-            load_fen(start);
+            load_fen(position, start);
             for (int ply = 0; ply < plies_per_game; ++ply) {
-                if (ply % keep_every == 0) fens.push_back(current_fen());
+                if (ply % keep_every == 0) fens.push_back(current_fen(position));
                 const MoveList moves = generate_legal_moves(position, nullptr);
                 if (moves.empty()) {
-                    if (ply % keep_every != 0) fens.push_back(current_fen());
+                    if (ply % keep_every != 0) fens.push_back(current_fen(position));
                     break;
                 }
                 auto it = moves.begin();
@@ -97,7 +99,7 @@ std::optional<uint64_t> reference_perft(ChildProcess &reference, const std::stri
 
 TEST(Differential, PerftAgreesWithAnIndependentGeneratorOnRandomPositions) {
     REQUIRE_PROGRAM(program, "stockfish");
-    reset_engine_state();
+    Position position;
     const std::vector<std::string> fens = playout_positions();
     ASSERT_GE(fens.size(), 200u);
 
@@ -108,9 +110,9 @@ TEST(Differential, PerftAgreesWithAnIndependentGeneratorOnRandomPositions) {
 
     size_t compared = 0;
     for (const std::string &fen : fens) {
-        load_fen(fen);
+        load_fen(position, fen);
         for (int depth = 1; depth <= 3; ++depth) {
-            const uint64_t ours = perft(depth);
+            const uint64_t ours = perft(position, depth);
             const std::optional<uint64_t> theirs = reference_perft(reference, fen, depth);
             ASSERT_TRUE(theirs.has_value()) << "no answer from the reference for " << fen;
             ASSERT_EQ(ours, *theirs) << "first mismatch: perft " << depth << " of " << fen

@@ -28,17 +28,18 @@ const Move *random_preference(std::mt19937 &rng, const std::vector<Move> &plain)
 // Plays random legal moves from the current position, comparing at every ply.
 // With kings_first, a move that takes a king is played whenever there is one:
 // the king's record then names a square that another piece holds.
-void play_out(std::mt19937 &rng, const std::string &start, int plies, int &compared,
-              bool kings_first = false) {
+void play_out(Position &position, std::mt19937 &rng, const std::string &start, int plies,
+              int &compared, bool kings_first = false) {
     for (int ply = 0; ply < plies; ++ply) {
         const std::string found = fast_path_differences(
+            position,
             [&rng](const std::vector<Move> &plain) { return random_preference(rng, plain); },
             ALWAYS_PERFT_2);
         ++compared;
         ASSERT_EQ(found, "") << "from " << start << " after " << ply << " random plies\n"
                              << board_to_text(position.board) << "side " << position.side_to_move
                              << " ep " << position.ep_file << "," << position.ep_rank;
-        const std::vector<Move> moves = plain_legal_moves(nullptr);
+        const std::vector<Move> moves = plain_legal_moves(position, nullptr);
         if (moves.empty()) return;
         const Move *chosen = &moves[rng() % moves.size()];
         for (const Move &move : moves)
@@ -95,7 +96,7 @@ std::string odd_fen(std::mt19937 &rng) {
 } // namespace
 
 TEST(FastPath, AgreesWithThePlayedPathAlongRandomGames) {
-    reset_engine_state();
+    Position position;
     const char *const starts[] = {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -108,51 +109,51 @@ TEST(FastPath, AgreesWithThePlayedPathAlongRandomGames) {
     int compared = 0;
     for (const char *start : starts)
         for (int game = 0; game < 8; ++game) {
-            load_fen(start);
-            play_out(rng, start, 60, compared);
+            load_fen(position, start);
+            play_out(position, rng, start, 60, compared);
             if (HasFatalFailure()) return;
         }
     EXPECT_GE(compared, 2000);
 }
 
 TEST(FastPath, AgreesWithThePlayedPathOnOddSetUps) {
-    reset_engine_state();
+    Position position;
     std::mt19937 rng(90210);
     int compared = 0;
     for (int i = 0; i < 1500; ++i) {
         const std::string fen = odd_fen(rng);
-        load_fen(fen);
-        play_out(rng, fen, 4, compared);
+        load_fen(position, fen);
+        play_out(position, rng, fen, 4, compared);
         if (HasFatalFailure()) return;
     }
     EXPECT_GE(compared, 3000);
 }
 
 TEST(FastPath, AgreesWithThePlayedPathAfterAKingIsTaken) {
-    reset_engine_state();
+    Position position;
     std::mt19937 rng(1234);
     int compared = 0, taken = 0;
     for (int i = 0; i < 400; ++i) {
         const std::string fen = odd_fen(rng);
-        load_fen(fen);
+        load_fen(position, fen);
         // Only set-ups where the side to move can take a king.
         bool can_take = false;
-        for (const Move &move : plain_legal_moves(nullptr))
+        for (const Move &move : plain_legal_moves(position, nullptr))
             can_take = can_take || (move.captured && type_of(move.captured->code) == KING);
         if (!can_take) continue;
         ++taken;
-        play_out(rng, fen, 10, compared, true);
+        play_out(position, rng, fen, 10, compared, true);
         if (HasFatalFailure()) return;
     }
     EXPECT_GE(taken, 50);
 }
 
 TEST(FastPath, PerftToDepthThreeAgreesOnOddSetUps) {
-    reset_engine_state();
+    Position position;
     std::mt19937 rng(4711);
     for (int i = 0; i < 150; ++i) {
         const std::string fen = odd_fen(rng);
-        load_fen(fen);
-        ASSERT_EQ(perft(3), plain_perft(3)) << fen;
+        load_fen(position, fen);
+        ASSERT_EQ(perft(position, 3), plain_perft(position, 3)) << fen;
     }
 }

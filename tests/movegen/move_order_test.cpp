@@ -22,13 +22,13 @@ Texts texts(const MoveList &list) {
     return out;
 }
 
-Texts legal_moves(const Move *preferred = nullptr) {
+Texts legal_moves(Position &position, const Move *preferred = nullptr) {
     return texts(generate_legal_moves(position, preferred));
 }
 
 // A preferred move as the search would hold it: built against the current position.
-Move preferred(const std::string &word) {
-    return move_from_text(word);
+Move preferred(const Position &position, const std::string &word) {
+    return move_from_text(position, word);
 }
 
 const Texts start_order = {"a2-a3", "a2-a4", "b2-b3", "b2-b4", "b1-a3", "b1-c3", "c2-c3",
@@ -38,100 +38,105 @@ const Texts start_order = {"a2-a3", "a2-a4", "b2-b3", "b2-b4", "b1-a3", "b1-c3",
 } // namespace
 
 TEST(MoveOrder, StartPositionInBoardOrder) {
-    reset_engine_state();
-    new_game();
-    EXPECT_EQ(legal_moves(), start_order);
+    Position position;
+    new_game(position);
+    EXPECT_EQ(legal_moves(position), start_order);
 
     Texts with_e4 = {"e2-e4"};
     for (const std::string &m : start_order)
         if (m != "e2-e4") with_e4.push_back(m);
-    const Move e4 = preferred("e2e4");
-    EXPECT_EQ(legal_moves(&e4), with_e4);
+    const Move e4 = preferred(position, "e2e4");
+    EXPECT_EQ(legal_moves(position, &e4), with_e4);
 
     // A preferred move that matches nothing changes nothing.
     const Move none{};
-    EXPECT_EQ(legal_moves(&none), start_order);
-    const Move e5 = preferred("e7e5");
-    EXPECT_EQ(legal_moves(&e5), start_order);
+    EXPECT_EQ(legal_moves(position, &none), start_order);
+    const Move e5 = preferred(position, "e7e5");
+    EXPECT_EQ(legal_moves(position, &e5), start_order);
 }
 
 TEST(MoveOrder, PromotionsAndCapturesLeadLastGeneratedFirst) {
-    reset_engine_state();
+    Position position;
     // The advance is generated before the capture of the knight, each as queen, rook, bishop,
     // knight.
-    load_fen("1n2k3/P7/8/8/8/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(legal_moves(),
+    load_fen(position, "1n2k3/P7/8/8/8/8/8/4K3 w - - 0 1");
+    EXPECT_EQ(legal_moves(position),
               (Texts{"a7-b8N", "a7-b8B", "a7-b8R", "a7-b8Q", "a7-a8N", "a7-a8B", "a7-a8R", "a7-a8Q",
                      "e1-d2", "e1-d1", "e1-e2", "e1-f2", "e1-f1"}));
 }
 
 TEST(MoveOrder, PreferredQuietMoveJoinsTheFrontWhereItWasGenerated) {
-    reset_engine_state();
+    Position position;
     // The knight on c3 generates a4, a2, xb5, b1, xd5, d1, e4, e2; the king then d2, e2, xf2,
     // f1 (d1 is covered by the knight on f2).
-    load_fen("4k3/8/8/1p1p4/8/2N5/5n2/4K3 w - - 0 1");
+    load_fen(position, "4k3/8/8/1p1p4/8/2N5/5n2/4K3 w - - 0 1");
     const Texts plain = {"e1-f2", "c3-d5", "c3-b5", "c3-a4", "c3-a2", "c3-b1",
                          "c3-d1", "c3-e4", "c3-e2", "e1-d2", "e1-e2", "e1-f1"};
-    EXPECT_EQ(legal_moves(), plain);
+    EXPECT_EQ(legal_moves(position), plain);
 
     // Generated after both knight captures and before the king's capture.
-    const Move d1 = preferred("c3d1");
-    EXPECT_EQ(legal_moves(&d1), (Texts{"e1-f2", "c3-d1", "c3-d5", "c3-b5", "c3-a4", "c3-a2",
-                                       "c3-b1", "c3-e4", "c3-e2", "e1-d2", "e1-e2", "e1-f1"}));
+    const Move d1 = preferred(position, "c3d1");
+    EXPECT_EQ(legal_moves(position, &d1),
+              (Texts{"e1-f2", "c3-d1", "c3-d5", "c3-b5", "c3-a4", "c3-a2", "c3-b1", "c3-e4",
+                     "c3-e2", "e1-d2", "e1-e2", "e1-f1"}));
     // Generated before every capture: it stands behind all of them.
-    const Move a4 = preferred("c3a4");
-    EXPECT_EQ(legal_moves(&a4), (Texts{"e1-f2", "c3-d5", "c3-b5", "c3-a4", "c3-a2", "c3-b1",
-                                       "c3-d1", "c3-e4", "c3-e2", "e1-d2", "e1-e2", "e1-f1"}));
+    const Move a4 = preferred(position, "c3a4");
+    EXPECT_EQ(legal_moves(position, &a4),
+              (Texts{"e1-f2", "c3-d5", "c3-b5", "c3-a4", "c3-a2", "c3-b1", "c3-d1", "c3-e4",
+                     "c3-e2", "e1-d2", "e1-e2", "e1-f1"}));
     // The last quiet move of all goes to the very front.
-    const Move f1 = preferred("e1f1");
-    EXPECT_EQ(legal_moves(&f1), (Texts{"e1-f1", "e1-f2", "c3-d5", "c3-b5", "c3-a4", "c3-a2",
-                                       "c3-b1", "c3-d1", "c3-e4", "c3-e2", "e1-d2", "e1-e2"}));
+    const Move f1 = preferred(position, "e1f1");
+    EXPECT_EQ(legal_moves(position, &f1),
+              (Texts{"e1-f1", "e1-f2", "c3-d5", "c3-b5", "c3-a4", "c3-a2", "c3-b1", "c3-d1",
+                     "c3-e4", "c3-e2", "e1-d2", "e1-e2"}));
     // A preferred capture stays where captures go.
-    const Move b5 = preferred("c3b5");
-    EXPECT_EQ(legal_moves(&b5), plain);
+    const Move b5 = preferred(position, "c3b5");
+    EXPECT_EQ(legal_moves(position, &b5), plain);
 }
 
 TEST(MoveOrder, EnPassantCountsAsACapture) {
-    reset_engine_state();
-    load_fen("4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
+    Position position;
+    load_fen(position, "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
     const MoveList list = generate_legal_moves(position, nullptr);
     EXPECT_EQ(texts(list), (Texts{"e5-d6", "e5-e6", "e1-d2", "e1-d1", "e1-e2", "e1-f2", "e1-f1"}));
     ASSERT_FALSE(list.empty());
     EXPECT_TRUE(list.front().is_en_passant);
-    EXPECT_EQ(list.front().captured, piece_on("d5"));
+    EXPECT_EQ(list.front().captured, piece_on(position, "d5"));
 }
 
 TEST(MoveOrder, EnPassantOnlyOntoAnEmptyTarget) {
-    reset_engine_state();
+    Position position;
     // The target square holds a knight: taking it is an ordinary capture, the pawn beside stays.
-    load_fen("4k3/8/3n4/3pP3/8/8/8/4K3 w - d6 0 1");
+    load_fen(position, "4k3/8/3n4/3pP3/8/8/8/4K3 w - d6 0 1");
     const MoveList list = generate_legal_moves(position, nullptr);
     EXPECT_EQ(texts(list), (Texts{"e5-d6", "e5-e6", "e1-d2", "e1-d1", "e1-e2", "e1-f2", "e1-f1"}));
     ASSERT_FALSE(list.empty());
     EXPECT_FALSE(list.front().is_en_passant);
-    EXPECT_EQ(list.front().captured, piece_on("d6"));
+    EXPECT_EQ(list.front().captured, piece_on(position, "d6"));
 
     // A target square that holds an own piece is no step at all.
-    load_fen("4k3/8/3N4/3pP3/8/8/8/4K3 w - d6 0 1");
-    EXPECT_EQ(texts(generate_piece_moves(piece_on("e5"))), Texts{"e5-e6"});
+    load_fen(position, "4k3/8/3N4/3pP3/8/8/8/4K3 w - d6 0 1");
+    EXPECT_EQ(texts(generate_piece_moves(position, piece_on(position, "e5"))), Texts{"e5-e6"});
 }
 
 TEST(MoveOrder, OnlyTheSideToMoveContributes) {
-    reset_engine_state();
-    new_game();
-    apply_move_text("e2e4");
+    Position position;
+    new_game(position);
+    apply_move_text(position, "e2e4");
     // White's d2 and f2 pawns could step onto the en passant target, but Black is to move.
-    EXPECT_EQ(legal_moves(), (Texts{"a7-a6", "a7-a5", "b8-a6", "b8-c6", "b7-b6", "b7-b5", "c7-c6",
-                                    "c7-c5", "d7-d6", "d7-d5", "e7-e6", "e7-e5", "f7-f6", "f7-f5",
-                                    "g8-f6", "g8-h6", "g7-g6", "g7-g5", "h7-h6", "h7-h5"}));
+    EXPECT_EQ(legal_moves(position),
+              (Texts{"a7-a6", "a7-a5", "b8-a6", "b8-c6", "b7-b6", "b7-b5", "c7-c6",
+                     "c7-c5", "d7-d6", "d7-d5", "e7-e6", "e7-e5", "f7-f6", "f7-f5",
+                     "g8-f6", "g8-h6", "g7-g6", "g7-g5", "h7-h6", "h7-h5"}));
 }
 
 TEST(MoveOrder, APawnOfTheSideNotToMoveStepsOntoTheEnPassantTarget) {
-    reset_engine_state();
-    new_game();
-    apply_move_text("e2e4");
-    EXPECT_EQ(texts(generate_piece_moves(piece_on("d2"))), (Texts{"d2-d3", "d2-d4", "d2-e3"}));
-    const MoveList f2 = generate_piece_moves(piece_on("f2"));
+    Position position;
+    new_game(position);
+    apply_move_text(position, "e2e4");
+    EXPECT_EQ(texts(generate_piece_moves(position, piece_on(position, "d2"))),
+              (Texts{"d2-d3", "d2-d4", "d2-e3"}));
+    const MoveList f2 = generate_piece_moves(position, piece_on(position, "f2"));
     EXPECT_EQ(texts(f2), (Texts{"f2-f3", "f2-f4", "f2-e3"}));
     ASSERT_EQ(f2.size(), 3u);
     // Nothing stands behind e3 to be taken.
@@ -140,7 +145,7 @@ TEST(MoveOrder, APawnOfTheSideNotToMoveStepsOntoTheEnPassantTarget) {
 }
 
 TEST(MoveOrder, EachPieceListsItsMovesInItsGeneratorsOrder) {
-    reset_engine_state();
+    Position position;
     struct Case {
         const char *fen, *square;
         Texts moves;
@@ -184,18 +189,18 @@ TEST(MoveOrder, EachPieceListsItsMovesInItsGeneratorsOrder) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.square);
-        load_fen(c.fen);
-        ASSERT_NE(piece_on(c.square), nullptr);
-        EXPECT_EQ(texts(generate_piece_moves(piece_on(c.square))), c.moves);
+        load_fen(position, c.fen);
+        ASSERT_NE(piece_on(position, c.square), nullptr);
+        EXPECT_EQ(texts(generate_piece_moves(position, piece_on(position, c.square))), c.moves);
     }
 }
 
 TEST(MoveOrder, UnknownPieceCodesHaveNoMoves) {
-    reset_engine_state();
-    load_fen("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    Position position;
+    load_fen(position, "4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     for (PieceCode code : {WHITE, WHITE | 7, BLACK | 7, PAWN, PAWN | WHITE | BLACK}) {
         SCOPED_TRACE(code);
         const Piece stray{code, 3, 4, 1};
-        EXPECT_TRUE(generate_piece_moves(&stray).empty());
+        EXPECT_TRUE(generate_piece_moves(position, &stray).empty());
     }
 }

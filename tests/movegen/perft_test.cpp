@@ -107,49 +107,49 @@ const PerftCase perft_cases[] = {
     {"stalemated side to move", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "", {0, 0}},
 };
 
-void set_up(const PerftCase &c) {
-    load_fen(c.fen);
-    if (*c.moves) apply_move_text(c.moves);
+void set_up(Position &position, const PerftCase &c) {
+    load_fen(position, c.fen);
+    if (*c.moves) apply_move_text(position, c.moves);
 }
 
 } // namespace
 
 TEST(Perft, KnownLeafCounts) {
-    reset_engine_state();
+    Position position;
     for (const PerftCase &c : perft_cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.fen + (*c.moves ? " moves " : "") + c.moves);
-        set_up(c);
+        set_up(position, c);
         for (size_t depth = 1; depth <= c.leaf_counts.size(); ++depth)
-            EXPECT_EQ(perft(static_cast<int32_t>(depth)), c.leaf_counts[depth - 1])
+            EXPECT_EQ(perft(position, static_cast<int32_t>(depth)), c.leaf_counts[depth - 1])
                 << "depth " << depth;
     }
 }
 
 TEST(Perft, DepthZeroCountsTheRootWhateverItHolds) {
-    reset_engine_state();
+    Position position;
     for (const char *fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
                             "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "8/8/8/8/8/8/8/8 w - - 0 1"}) {
         SCOPED_TRACE(fen);
-        load_fen(fen);
-        EXPECT_EQ(perft(0), 1u);
+        load_fen(position, fen);
+        EXPECT_EQ(perft(position, 0), 1u);
     }
     // A board without pieces has no moves.
-    EXPECT_EQ(perft(1), 0u);
+    EXPECT_EQ(perft(position, 1), 0u);
 }
 
 TEST(Perft, LeavesThePositionAsItFoundIt) {
-    reset_engine_state();
+    Position position;
     // Castling rights, an en passant target, promotions and captures all occur in the tree.
     const std::pair<const char *, uint64_t> cases[] = {
         {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 9467},
         {"r3k2r/pp1p1ppp/8/2pPp3/8/8/PPP2PPP/R3K2R w KQkq e6 5 9", 13837}};
     for (const auto &[fen, leaves] : cases) {
         SCOPED_TRACE(fen);
-        load_fen(fen);
-        const BoardState before = snapshot();
-        EXPECT_EQ(perft(3), leaves);
-        EXPECT_EQ(differences(before, snapshot()), "");
+        load_fen(position, fen);
+        const BoardState before = snapshot(position);
+        EXPECT_EQ(perft(position, 3), leaves);
+        EXPECT_EQ(differences(before, snapshot(position)), "");
         // A second walk from the restored position finds the same tree.
-        EXPECT_EQ(perft(3), leaves);
+        EXPECT_EQ(perft(position, 3), leaves);
     }
 }

@@ -19,7 +19,7 @@
 TEST(PlayedMoves, OddBoardsListAndCountTheMovesTheRulesAllow) {
     struct Case {
         const char *name, *fen;
-        std::function<void()> make_odd;
+        std::function<void(Position &)> make_odd;
         std::vector<std::string> moves;
         int32_t score; // from the side to move's view
     };
@@ -29,7 +29,9 @@ TEST(PlayedMoves, OddBoardsListAndCountTheMovesTheRulesAllow) {
         // The stray piece on e2 has no moves and no worth, but still blocks the king.
         {"a piece of no type",
          "4k3/8/8/8/8/8/4P3/4K2R w K - 0 1",
-         [] { recode_piece(position.board, piece_on("e2"), WHITE | 7); },
+         [](Position &position) {
+             recode_piece(position.board, piece_on(position, "e2"), WHITE | 7);
+         },
          {"e1-d2", "e1-d1", "e1-f2", "e1-f1", "e1-g1", "h1-g1", "h1-f1", "h1-h2", "h1-h3", "h1-h4",
           "h1-h5", "h1-h6", "h1-h7", "h1-h8"},
          5000 + 14 - 5},
@@ -38,19 +40,19 @@ TEST(PlayedMoves, OddBoardsListAndCountTheMovesTheRulesAllow) {
         // moves are judged against that square, which nothing attacks.
         {"a king taken",
          "4k2R/p7/8/8/8/8/8/4K3 w - - 0 1",
-         [] { apply_move_text("h8e8"); },
+         [](Position &position) { apply_move_text(position, "h8e8"); },
          {"a7-a6", "a7-a5"},
          -(5000 - 1000 + 18 - 2)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        reset_engine_state();
-        load_fen(c.fen);
-        c.make_odd();
+        Position position;
+        load_fen(position, c.fen);
+        c.make_odd(position);
         std::vector<std::string> moves;
         for (const Move &move : generate_legal_moves(position, nullptr))
             moves.push_back(move_to_text(move));
         EXPECT_EQ(moves, c.moves);
-        EXPECT_EQ(evaluate(), c.score);
+        EXPECT_EQ(evaluate(position), c.score);
     }
 }

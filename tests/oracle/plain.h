@@ -4,7 +4,7 @@
 // fast one to; the engine itself never links it:
 // every candidate move is made, the own king tested and the move taken back,
 // lists are joined piece by piece, and the evaluation runs every piece's
-// generator. All of it works on the one global position and leaves it as it was.
+// generator. All of it works on the position given and leaves it as it was.
 //
 // The fast counterparts, which must give the very same answers:
 //   plain_legal_moves  - generate_legal_moves (movegen/move_list.h)
@@ -18,9 +18,9 @@
 
 #include "board/move.h"
 
-std::vector<Move> plain_legal_moves(const Move *preferred);
-std::vector<Move> plain_piece_moves(const Piece *piece);
+std::vector<Move> plain_legal_moves(Position &pos, const Move *preferred);
+std::vector<Move> plain_piece_moves(Position &pos, const Piece *piece);
 // side: 0 White, 1 Black.
-int32_t plain_side_moves(int32_t side);
-int32_t plain_evaluate();
-uint64_t plain_perft(int32_t depth);
+int32_t plain_side_moves(Position &pos, int32_t side);
+int32_t plain_evaluate(Position &pos);
+uint64_t plain_perft(Position &pos, int32_t depth);

@@ -10,7 +10,7 @@
 #include "platform/platform.h"
 #include "protocol/engine_io.h"
 #include "protocol/poll.h"
-#include "search/control.h"
+#include "support/session.h"
 
 namespace {
 
@@ -33,7 +33,6 @@ class ConsoleInput : public ::testing::Test {
         ASSERT_GE(fd_, 0);
     }
     void TearDown() override {
-        set_input_fd(0);
         if (fd_ >= 0) _close(fd_); // closes the handle too
     }
     // Each character as a key press and its release.
@@ -99,20 +98,20 @@ TEST_F(ConsoleInput, WaitsOnlyForACompleteLineAndReadsItPieceByPiece) {
 }
 
 TEST_F(ConsoleInput, ThePollCarriesOnWhileALineIsBeingTyped) {
-    set_input_fd(fd_);
+    const auto engine = make_engine();
+    set_input_fd(engine->input, fd_);
     input_waiting(fd_); // the first check, which drops pending events, is behind us
-    stop_flag = false;
-    deadline_ms = clock_ms() + 600000;
+    const bool &stop_flag = engine->search.stop_flag;
+    engine->search.deadline_ms = clock_ms() + 600000;
     type("sto");
-    poll_stop(); // returns without waiting for the rest of the line
+    poll_stop(*engine); // returns without waiting for the rest of the line
     EXPECT_FALSE(stop_flag);
     type("p xyz\r");
-    poll_stop();
+    poll_stop(*engine);
     EXPECT_TRUE(stop_flag);
     std::string line;
-    ASSERT_TRUE(read_line(line));
+    ASSERT_TRUE(read_line(engine->input, line));
     EXPECT_EQ(line, " xyz"); // the rest of the line is the command loop's
-    stop_flag = false;
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 using Lines = std::vector<std::string>;
 
 TEST(CommandLoop, HandshakeAndUnknownWords) {
-    reset_engine_state();
     EXPECT_EQ(run_session("uci\n  isready  \nisready now\nISREADY\nxyzzy 1 2\n\nstop\n"),
               (Lines{"id name Vaskel", "id author Quillworth", "uciok", "readyok", "readyok",
                      "unknown command: ISREADY", "unknown command: xyzzy", "unknown command: "}));

@@ -19,12 +19,11 @@ Lines last_printout(const Lines &out) {
 
 // Runs a script from a fresh engine and returns the printout it ends with.
 Lines board_after(const std::string &script) {
-    reset_engine_state();
     return last_printout(run_session(script + "print\n"));
 }
 
 // Every record on the board with all its fields, the king pointers and the game state.
-std::string state() {
+std::string state(const Position &position) {
     std::ostringstream out;
     for (int32_t f = 0; f < 8; ++f)
         for (int32_t r = 0; r < 8; ++r)
@@ -42,7 +41,6 @@ const char *const AFTER_E4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR";
 const char *const AFTER_E4_E5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR";
 
 TEST(DiagnosticPrint, BeforeAnySetUpShowsAnEmptyBoardAndSideZero) {
-    reset_engine_state();
     const Lines empty = printout("8/8/8/8/8/8/8/8", 0);
     Lines twice = empty;
     twice.insert(twice.end(), empty.begin(), empty.end());
@@ -51,26 +49,28 @@ TEST(DiagnosticPrint, BeforeAnySetUpShowsAnEmptyBoardAndSideZero) {
 }
 
 TEST(DiagnosticPrint, ShowsThePositionAndLeavesItAsItWas) {
-    reset_engine_state();
+    const auto engine = make_engine();
     Lines expected = printout(START, WHITE);
     const Lines after = printout(AFTER_E4, BLACK);
     expected.insert(expected.end(), after.begin(), after.end());
     expected.insert(expected.end(), after.begin(), after.end());
-    EXPECT_EQ(run_session("position startpos\nprint\nposition startpos moves e2e4\nprint\nprint\n"),
+    EXPECT_EQ(run_session(*engine,
+                          "position startpos\nprint\nposition startpos moves e2e4\nprint\nprint\n"),
               expected);
 }
 
 TEST(DiagnosticMakeMove, MoveByHandThenTakeItBack) {
-    reset_engine_state();
-    run_session("position startpos\n");
-    const std::string start = state();
-    EXPECT_EQ(last_printout(run_session("mm e2e4\nprint\n")), printout(AFTER_E4, BLACK));
+    const auto engine = make_engine();
+    Position &position = engine->position;
+    run_session(*engine, "position startpos\n");
+    const std::string start = state(position);
+    EXPECT_EQ(last_printout(run_session(*engine, "mm e2e4\nprint\n")), printout(AFTER_E4, BLACK));
     // Moves by hand leave the move counters alone.
     EXPECT_EQ(position.fullmove_number, 1);
     EXPECT_EQ(position.ep_file, 4);
     EXPECT_EQ(position.ep_rank, 5);
-    EXPECT_EQ(last_printout(run_session("um\nprint\n")), printout(START, WHITE));
-    EXPECT_EQ(state(), start);
+    EXPECT_EQ(last_printout(run_session(*engine, "um\nprint\n")), printout(START, WHITE));
+    EXPECT_EQ(state(position), start);
 }
 
 TEST(DiagnosticMakeMove, TakeBackWorksOnlyOnce) {
@@ -137,14 +137,15 @@ TEST(DiagnosticMakeMove, AnyMoveThatCanBeTakenBackIsPlayed) {
     };
     for (const PlayedCase &c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " mm " + c.word);
-        reset_engine_state();
-        run_session(std::string("position fen ") + c.fen + "\n");
-        const std::string before = state();
+        const auto engine = make_engine();
+        Position &position = engine->position;
+        run_session(*engine, std::string("position fen ") + c.fen + "\n");
+        const std::string before = state(position);
         const int32_t side = position.side_to_move == WHITE ? BLACK : WHITE;
-        EXPECT_EQ(last_printout(run_session(std::string("mm ") + c.word + "\nprint\n")),
+        EXPECT_EQ(last_printout(run_session(*engine, std::string("mm ") + c.word + "\nprint\n")),
                   printout(c.placement, side));
-        run_session("um\n");
-        EXPECT_EQ(state(), before);
+        run_session(*engine, "um\n");
+        EXPECT_EQ(state(position), before);
     }
 }
 
@@ -182,16 +183,17 @@ TEST(DiagnosticMakeMove, RefusedMoveChangesNothingAndKeepsTheTakeBack) {
     };
     for (const RefusedCase &c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " mm '" + c.word + "': " + c.why);
-        reset_engine_state();
-        run_session(std::string("position fen ") + c.fen + "\n");
-        const std::string before = state();
-        run_session("mm h7h6\n");
-        const std::string played = state();
+        const auto engine = make_engine();
+        Position &position = engine->position;
+        run_session(*engine, std::string("position fen ") + c.fen + "\n");
+        const std::string before = state(position);
+        run_session(*engine, "mm h7h6\n");
+        const std::string played = state(position);
         ASSERT_NE(played, before);
-        run_session(std::string("mm ") + c.word + "\n");
-        EXPECT_EQ(state(), played);
-        run_session("um\n");
-        EXPECT_EQ(state(), before);
+        run_session(*engine, std::string("mm ") + c.word + "\n");
+        EXPECT_EQ(state(position), played);
+        run_session(*engine, "um\n");
+        EXPECT_EQ(state(position), before);
     }
 }
 

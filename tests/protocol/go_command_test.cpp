@@ -6,7 +6,6 @@
 
 #include "platform/platform.h"
 #include "protocol/engine_io.h"
-#include "search/control.h"
 #include "support/child_process.h"
 #include "support/session.h"
 
@@ -147,9 +146,9 @@ TEST(GoCommand, BudgetBecomesTheDeadline) {
     };
     for (const auto &[go, budget] : cases) {
         SCOPED_TRACE(go);
-        reset_engine_state();
-        run_session("position fen " + black_stalemated(1) + "\n" + go + "\n");
-        const int32_t left = static_cast<int32_t>(deadline_ms - clock_ms());
+        const auto engine = make_engine();
+        run_session(*engine, "position fen " + black_stalemated(1) + "\n" + go + "\n");
+        const int32_t left = static_cast<int32_t>(engine->search.deadline_ms - clock_ms());
         EXPECT_LE(left, budget);
         EXPECT_GT(left, budget - 60000);
     }

@@ -45,9 +45,9 @@ TEST(NodeUci, AClientLibraryReadsTheHandshakeOptionsInfoLinesAndBestmove) {
 
     std::smatch best;
     ASSERT_TRUE(std::regex_search(json, best, std::regex("\"bestmove\":\"([a-h1-8qrbn]+)\"")));
-    reset_engine_state();
-    new_game();
-    apply_move_text("e2e4 e7e5");
+    Position position;
+    new_game(position);
+    apply_move_text(position, "e2e4 e7e5");
     std::vector<std::string> legal;
     for (const Move &move : generate_legal_moves(position, nullptr))
         legal.push_back(standard_move_text(move));

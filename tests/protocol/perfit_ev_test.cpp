@@ -32,7 +32,6 @@ Lines board_at(const Lines &lines, size_t first) {
 } // namespace
 
 TEST(PerfitCommand, PrintsTheCountThenTheRate) {
-    reset_engine_state();
     const Lines out = run_session("ucinewgame\nperfit 2\nperfit 0\n");
     ASSERT_EQ(out.size(), 4u);
     EXPECT_EQ(out[0], "perfit result for depth 2 is:400");
@@ -42,9 +41,10 @@ TEST(PerfitCommand, PrintsTheCountThenTheRate) {
 }
 
 TEST(PerfitCommand, UnusableDepthPrintsNothingAndChangesNothing) {
-    reset_engine_state();
-    const Lines out = run_session("position startpos moves e2e4\nprint\nperfit\nperfit -1\n"
-                                  "perfit 128\nperfit x\nperfit 99999999999\nprint\nisready\n");
+    const auto engine = make_engine();
+    const Lines out =
+        run_session(*engine, "position startpos moves e2e4\nprint\nperfit\nperfit -1\n"
+                             "perfit 128\nperfit x\nperfit 99999999999\nprint\nisready\n");
     ASSERT_EQ(out.size(), 19u);
     EXPECT_EQ(board_at(out, 9), board_at(out, 0));
     EXPECT_EQ(out[8], "16");
@@ -52,16 +52,16 @@ TEST(PerfitCommand, UnusableDepthPrintsNothingAndChangesNothing) {
 }
 
 TEST(PerfitCommand, DeepestAcceptedDepth) {
-    reset_engine_state();
+    const auto engine = make_engine();
     // Stalemate: the walk ends at once however deep it may go.
-    const Lines out = run_session("position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\nperfit 127\n");
+    const Lines out =
+        run_session(*engine, "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1\nperfit 127\n");
     ASSERT_EQ(out.size(), 2u);
     EXPECT_EQ(out[0], "perfit result for depth 127 is:0");
     EXPECT_TRUE(is_rate_line(out[1])) << out[1];
 }
 
 TEST(PerfitCommand, BeforeAnySetUp) {
-    reset_engine_state();
     const Lines out = run_session("ev\nperfit 0\nperfit 1\nprint\n");
     ASSERT_EQ(out.size(), 14u);
     EXPECT_EQ(out[0], "0");
@@ -74,10 +74,11 @@ TEST(PerfitCommand, BeforeAnySetUp) {
 }
 
 TEST(PerfitCommand, EvPrintsOneIntegerAndLeavesThePosition) {
-    reset_engine_state();
-    const Lines out = run_session("position startpos moves e2e4\nprint\nev\nperfit 1\nprint\nev\n"
-                                  "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/"
-                                  "R3K2R w KQkq - 0 1\nprint\nev\nprint\nperfit 1\n");
+    const auto engine = make_engine();
+    const Lines out =
+        run_session(*engine, "position startpos moves e2e4\nprint\nev\nperfit 1\nprint\nev\n"
+                             "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/"
+                             "R3K2R w KQkq - 0 1\nprint\nev\nprint\nperfit 1\n");
     ASSERT_EQ(out.size(), 43u);
     EXPECT_EQ(out[9], "-12");
     EXPECT_EQ(out[10], "perfit result for depth 1 is:20");

@@ -9,8 +9,8 @@
 #include "platform/platform.h"
 #include "protocol/engine_io.h"
 #include "protocol/poll.h"
-#include "search/control.h"
 #include "support/child_process.h"
+#include "support/session.h"
 
 namespace {
 
@@ -20,16 +20,12 @@ class PollStop : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(pipe(fds_), 0);
-        set_input_fd(fds_[0]);
-        stop_flag = false;
-        infinite_search = false;
+        set_input_fd(engine_->input, fds_[0]);
         deadline_ms = clock_ms() + 600000;
     }
     void TearDown() override {
-        set_input_fd(0);
         close(fds_[0]);
         close_writer();
-        stop_flag = false;
     }
     void write_text(const std::string &text) {
         ASSERT_EQ(write(fds_[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
@@ -39,23 +35,26 @@ class PollStop : public ::testing::Test {
         fds_[1] = -1;
     }
     // Bytes the engine has taken from the pipe but not yet used.
-    static std::string buffered() { return input.buffer.substr(input.pos); }
+    std::string buffered() const { return engine_->input.buffer.substr(engine_->input.pos); }
     int32_t left_in_pipe() const { return input_waiting(fds_[0]); }
 
+    const std::unique_ptr<Engine> engine_ = make_engine();
+    bool &stop_flag = engine_->search.stop_flag;
+    uint32_t &deadline_ms = engine_->search.deadline_ms;
     int fds_[2] = {-1, -1};
 };
 
 TEST_F(PollStop, AWordIsTakenOnlyOnceComplete) {
-    poll_stop(); // nothing waits: returns at once
+    poll_stop(*engine_); // nothing waits: returns at once
     EXPECT_FALSE(stop_flag);
 
     write_text("sto");
-    poll_stop();
+    poll_stop(*engine_);
     EXPECT_FALSE(stop_flag);
     EXPECT_EQ(buffered(), "sto");
 
     write_text("p\n");
-    poll_stop();
+    poll_stop(*engine_);
     EXPECT_TRUE(stop_flag);
     EXPECT_EQ(buffered(), "\n"); // the line end is left for the command loop
     EXPECT_EQ(left_in_pipe(), 0);
@@ -63,30 +62,30 @@ TEST_F(PollStop, AWordIsTakenOnlyOnceComplete) {
 
 TEST_F(PollStop, OnlyTheWordAndItsEndingBlankLeaveThePipe) {
     write_text("  stop xyz\nisready\n");
-    poll_stop();
+    poll_stop(*engine_);
     EXPECT_TRUE(stop_flag);
     EXPECT_EQ(buffered(), " ");
     EXPECT_EQ(left_in_pipe(), 12); // "xyz\nisready\n"
     std::string line;
-    ASSERT_TRUE(read_line(line));
+    ASSERT_TRUE(read_line(engine_->input, line));
     EXPECT_EQ(line, " xyz"); // answered as an unknown command xyz after the search
-    ASSERT_TRUE(read_line(line));
+    ASSERT_TRUE(read_line(engine_->input, line));
     EXPECT_EQ(line, "isready");
 }
 
 TEST_F(PollStop, OtherWordsAreDroppedAndBlanksAloneTakeNothing) {
     write_text("isready\n");
-    poll_stop();
+    poll_stop(*engine_);
     EXPECT_FALSE(stop_flag);
     EXPECT_EQ(buffered(), "\n");
 
     write_text(" \t\n");
-    poll_stop();
+    poll_stop(*engine_);
     EXPECT_FALSE(stop_flag);
 
     write_text("quit\nstopper\nstop\n");
     for (int i = 0; i < 3; ++i)
-        poll_stop();
+        poll_stop(*engine_);
     EXPECT_TRUE(stop_flag);
     EXPECT_EQ(buffered(), "\n");
     EXPECT_EQ(left_in_pipe(), 0);
@@ -95,10 +94,10 @@ TEST_F(PollStop, OtherWordsAreDroppedAndBlanksAloneTakeNothing) {
 TEST_F(PollStop, TextAlreadyBufferedByTheCommandLoopIsNotWaiting) {
     write_text("go\nisready\ngo\nstop\n");
     std::string line;
-    ASSERT_TRUE(read_line(line)); // takes the whole write into the buffer
+    ASSERT_TRUE(read_line(engine_->input, line)); // takes the whole write into the buffer
     EXPECT_EQ(line, "go");
     ASSERT_EQ(left_in_pipe(), 0);
-    poll_stop();
+    poll_stop(*engine_);
     EXPECT_FALSE(stop_flag); // this "stop" belongs to the second "go"
     EXPECT_EQ(buffered(), "isready\ngo\nstop\n");
 }
@@ -106,26 +105,26 @@ TEST_F(PollStop, TextAlreadyBufferedByTheCommandLoopIsNotWaiting) {
 TEST_F(PollStop, AStopReadAheadBeforeAnyGoLineEndsTheSearchAtItsFirstPoll) {
     write_text("go infinite\nisready\n \tstop xyz\nstop\n");
     std::string line;
-    ASSERT_TRUE(read_line(line));
-    poll_stop();
+    ASSERT_TRUE(read_line(engine_->input, line));
+    poll_stop(*engine_);
     EXPECT_TRUE(stop_flag);
     // The word and the blanks before it on its line are taken; the rest waits.
     EXPECT_EQ(buffered(), "isready\n xyz\nstop\n");
 
     // Only the first poll after a line read looks there.
     stop_flag = false;
-    poll_stop();
+    poll_stop(*engine_);
     EXPECT_FALSE(stop_flag);
 }
 
 TEST_F(PollStop, TheRestOfALineBegunInTheReadAheadIsNoWordForThePoll) {
     write_text("go infinite\nsto");
     std::string line;
-    ASSERT_TRUE(read_line(line));
-    poll_stop(); // "sto" may still grow into another word
+    ASSERT_TRUE(read_line(engine_->input, line));
+    poll_stop(*engine_); // "sto" may still grow into another word
     EXPECT_FALSE(stop_flag);
     write_text("pper\nstop\n");
-    poll_stop(); // finishes the read-ahead line, then takes the new "stop"
+    poll_stop(*engine_); // finishes the read-ahead line, then takes the new "stop"
     EXPECT_TRUE(stop_flag);
     EXPECT_EQ(buffered(), "stopper\n\n");
 }
@@ -133,7 +132,7 @@ TEST_F(PollStop, TheRestOfALineBegunInTheReadAheadIsNoWordForThePoll) {
 TEST_F(PollStop, NothingIsReadOnceTheFlagIsSet) {
     stop_flag = true;
     write_text("stop\n");
-    poll_stop();
+    poll_stop(*engine_);
     EXPECT_TRUE(stop_flag);
     EXPECT_EQ(buffered(), "");
     EXPECT_EQ(left_in_pipe(), 5);
@@ -142,13 +141,13 @@ TEST_F(PollStop, NothingIsReadOnceTheFlagIsSet) {
 TEST_F(PollStop, PassedDeadlineSetsTheFlagWithoutReading) {
     write_text("isready\n");
     deadline_ms = clock_ms() - 1;
-    poll_stop();
+    poll_stop(*engine_);
     EXPECT_TRUE(stop_flag);
     EXPECT_EQ(left_in_pipe(), 8);
 
     stop_flag = false;
     deadline_ms = clock_ms() - 300000;
-    poll_stop();
+    poll_stop(*engine_);
     EXPECT_TRUE(stop_flag);
     EXPECT_EQ(left_in_pipe(), 8);
 }
@@ -158,21 +157,21 @@ TEST_F(PollStop, DeadlineTestIsTheSignedDifferenceSoTheClockMayWrap) {
     // clock wraps past zero; further ahead than that reads as the past.
     for (uint32_t ahead : {100000u, 0x7fff0000u}) {
         deadline_ms = clock_ms() + ahead;
-        poll_stop();
+        poll_stop(*engine_);
         EXPECT_FALSE(stop_flag) << ahead;
     }
     deadline_ms = clock_ms() + 0x90000000u;
-    poll_stop();
+    poll_stop(*engine_);
     EXPECT_TRUE(stop_flag);
 }
 
 TEST_F(PollStop, OnePollPullsABoundedAmountSoTheDeadlineIsStillChecked) {
     write_text(std::string(10000, ' ') + "stop\n");
-    poll_stop();
+    poll_stop(*engine_);
     EXPECT_FALSE(stop_flag);
     EXPECT_GT(left_in_pipe(), 4);
     for (int i = 0; i < 10 && !stop_flag; ++i)
-        poll_stop();
+        poll_stop(*engine_);
     EXPECT_TRUE(stop_flag);
     EXPECT_EQ(left_in_pipe(), 0);
 }
@@ -182,7 +181,7 @@ TEST_F(PollStop, WhatThePollKeepsIsBoundedAndALongWordNeverTurnsIntoStop) {
     // the buffer stays small, and the shortened word is still not "stop".
     auto drain = [&] {
         for (int i = 0; i < 100 && left_in_pipe() > 0; ++i)
-            poll_stop();
+            poll_stop(*engine_);
     };
     for (int i = 0; i < 4; ++i) {
         write_text(std::string(50000, '\n'));
@@ -207,7 +206,7 @@ TEST_F(PollStop, StopAtTheEndOfInputIsComplete) {
     write_text("stop");
     close_writer();
     for (int i = 0; i < 3 && !stop_flag; ++i)
-        poll_stop();
+        poll_stop(*engine_);
     EXPECT_TRUE(stop_flag);
 }
 

@@ -19,9 +19,9 @@ namespace {
 using Lines = std::vector<std::string>;
 
 std::vector<std::string> legal_after(const std::string &moves) {
-    reset_engine_state();
-    new_game();
-    apply_move_text(moves);
+    Position position;
+    new_game(position);
+    apply_move_text(position, moves);
     std::vector<std::string> texts;
     for (const Move &move : generate_legal_moves(position, nullptr))
         texts.push_back(standard_move_text(move));

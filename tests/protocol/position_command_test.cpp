@@ -14,9 +14,12 @@ namespace {
 using Lines = std::vector<std::string>;
 
 // Runs a script from a fresh engine and returns the printout it ends with.
-Lines board_after(const std::string &script) {
-    reset_engine_state();
-    const Lines out = run_session(script + "print\n");
+// The printout a script from a fresh engine ends with; the fullmove number it
+// ends with goes to `fullmove` when asked for.
+Lines board_after(const std::string &script, int32_t *fullmove = nullptr) {
+    const auto engine = make_engine();
+    const Lines out = run_session(*engine, script + "print\n");
+    if (fullmove) *fullmove = engine->position.fullmove_number;
     if (out.size() < 9) return out;
     return Lines(out.end() - 9, out.end());
 }
@@ -98,9 +101,10 @@ TEST(PositionCommand, MoveListStopsAtTheFirstWordNamingNoLegalMove) {
     };
     for (const std::string &word : words) {
         SCOPED_TRACE(word);
-        EXPECT_EQ(board_after("position startpos moves d2d4 " + word + " g8f6 c2c4\n"),
+        int32_t fullmove = 0;
+        EXPECT_EQ(board_after("position startpos moves d2d4 " + word + " g8f6 c2c4\n", &fullmove),
                   printout(after_d4, BLACK));
-        EXPECT_EQ(position.fullmove_number, 2);
+        EXPECT_EQ(fullmove, 2);
     }
 }
 
@@ -115,24 +119,28 @@ TEST(PositionCommand, PromotionInAMoveListNeedsALegalPieceLetter) {
     for (const auto &[moves, placement] : cases) {
         SCOPED_TRACE(moves);
         const bool played = placement[0] != '4';
-        EXPECT_EQ(board_after(fen + moves + "\n"), printout(placement, WHITE));
-        EXPECT_EQ(position.fullmove_number, played ? 3 : 1);
+        int32_t fullmove = 0;
+        EXPECT_EQ(board_after(fen + moves + "\n", &fullmove), printout(placement, WHITE));
+        EXPECT_EQ(fullmove, played ? 3 : 1);
     }
 }
 
 TEST(PositionCommand, EachMoveOfTheListRaisesTheFullmoveNumber) {
-    board_after("position startpos moves e2e4 e7e5\n");
-    EXPECT_EQ(position.fullmove_number, 3);
-    board_after("position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 10 moves e2e4 e8d7 e1d2\n");
-    EXPECT_EQ(position.fullmove_number, 13);
+    int32_t fullmove = 0;
+    board_after("position startpos moves e2e4 e7e5\n", &fullmove);
+    EXPECT_EQ(fullmove, 3);
+    board_after("position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 10 moves e2e4 e8d7 e1d2\n", &fullmove);
+    EXPECT_EQ(fullmove, 13);
     // An unknown set-up word keeps the number, and the moves behind it still count.
-    board_after("position startpos moves e2e4\nposition xyz moves e7e5 g1f3\n");
-    EXPECT_EQ(position.fullmove_number, 4);
+    board_after("position startpos moves e2e4\nposition xyz moves e7e5 g1f3\n", &fullmove);
+    EXPECT_EQ(fullmove, 4);
 }
 
 TEST(PositionCommand, FullmoveNumberWrapsAtTheTopOfItsRange) {
-    board_after("position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 2147483646 moves e2e4 e8d7 e1d2\n");
-    EXPECT_EQ(position.fullmove_number, INT32_MIN + 1);
+    int32_t fullmove = 0;
+    board_after("position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 2147483646 moves e2e4 e8d7 e1d2\n",
+                &fullmove);
+    EXPECT_EQ(fullmove, INT32_MIN + 1);
 }
 
 TEST(PositionCommand, CapturedPiecesGoWithTheNextSetUp) {

@@ -53,9 +53,10 @@ std::string bestmove_of(const Lines &lines) {
 }
 
 std::vector<std::string> legal_moves(const std::string &fen) {
-    reset_engine_state();
-    new_game();
-    load_fen(fen);
+    const auto engine = make_engine();
+    Position &position = engine->position;
+    new_game(position);
+    load_fen(position, fen);
     std::vector<std::string> texts;
     for (const Move &move : generate_legal_moves(position, nullptr))
         texts.push_back(standard_move_text(move));

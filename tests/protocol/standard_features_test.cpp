@@ -34,10 +34,11 @@ Lines run_uci_script(const std::string &script) {
 // engine's own generator; *mated tells whether the side to move is checkmated.
 std::vector<std::string> legal_after(const std::string &fen, const std::string &moves,
                                      bool *mated = nullptr) {
-    reset_engine_state();
-    new_game();
-    if (!fen.empty()) load_fen(fen);
-    apply_move_text(moves);
+    const auto engine = make_engine();
+    Position &position = engine->position;
+    new_game(position);
+    if (!fen.empty()) load_fen(position, fen);
+    apply_move_text(position, moves);
     std::vector<std::string> texts;
     for (const Move &move : generate_legal_moves(position, nullptr))
         texts.push_back(standard_move_text(move));
@@ -108,8 +109,9 @@ TEST(StandardFeatures, GoPerftCountsEachRootMoveAsStockfishDoes) {
     EXPECT_EQ(ours[ours.size() - 2], "");
     const Lines root(ours.begin(), ours.end() - 2);
     // One line per legal move, in the generator's order.
-    reset_engine_state();
-    load_fen(fen);
+    const auto engine = make_engine();
+    Position &position = engine->position;
+    load_fen(position, fen);
     PositionBits pb;
     analyse_position(position, pb, false);
     std::vector<std::string> order;
@@ -153,10 +155,11 @@ TEST(StandardFeatures, SetoptionChangesKnownOptionsSilentlyAndExplainsTheRest) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
-        StandardOptions options{};
-        reset_options(options);
+        const auto engine = make_engine(standard_dialect);
+        const StandardOptions &options = engine->options;
+        reset_options(*engine);
         TextStream in(std::string(c.line).substr(10));
-        EXPECT_EQ(set_option(in, options), c.answer ? c.answer : "");
+        EXPECT_EQ(set_option(in, *engine), c.answer ? c.answer : "");
         EXPECT_EQ(options.move_overhead_ms, c.overhead);
         EXPECT_EQ(options.ponder, c.ponder);
     }
@@ -174,8 +177,8 @@ TEST(StandardFeatures, OptionTableWritesAndChecksEveryType) {
          0,
          0,
          {"Calm", "Wild"},
-         [](StandardOptions &options, const OptionValue &value) {
-             options.move_overhead_ms = value.text == "Wild" ? 2 : 1;
+         [](Engine &e, const OptionValue &value) {
+             e.options.move_overhead_ms = value.text == "Wild" ? 2 : 1;
              return std::string();
          }},
         {"Flip",
@@ -184,8 +187,8 @@ TEST(StandardFeatures, OptionTableWritesAndChecksEveryType) {
          0,
          0,
          {},
-         [](StandardOptions &options, const OptionValue &) {
-             options.ponder = !options.ponder;
+         [](Engine &e, const OptionValue &) {
+             e.options.ponder = !e.options.ponder;
              return std::string();
          }},
         {"Book File",
@@ -194,7 +197,7 @@ TEST(StandardFeatures, OptionTableWritesAndChecksEveryType) {
          0,
          0,
          {},
-         [](StandardOptions &, const OptionValue &value) {
+         [](Engine &, const OptionValue &value) {
              return value.text == "missing.bin" ? "cannot open " + value.text : std::string();
          }},
     };
@@ -202,8 +205,9 @@ TEST(StandardFeatures, OptionTableWritesAndChecksEveryType) {
               (Lines{"option name Style type combo default Calm var Calm var Wild",
                      "option name Flip type button",
                      "option name Book File type string default <empty>"}));
-    StandardOptions options{};
-    reset_options(options, table);
+    const auto engine = make_engine(standard_dialect);
+    const StandardOptions &options = engine->options;
+    reset_options(*engine, table);
     EXPECT_EQ(options.move_overhead_ms, 1);
     EXPECT_FALSE(options.ponder); // a button is never pressed by its default
     const std::pair<const char *, const char *> lines[] = {
@@ -215,7 +219,7 @@ TEST(StandardFeatures, OptionTableWritesAndChecksEveryType) {
     };
     for (const auto &[line, answer] : lines) {
         TextStream in(line);
-        EXPECT_EQ(set_option(in, options, table), answer) << line;
+        EXPECT_EQ(set_option(in, *engine, table), answer) << line;
     }
     EXPECT_EQ(options.move_overhead_ms, 2);
     EXPECT_TRUE(options.ponder);

@@ -8,18 +8,18 @@
 // The bench's node total is the signature of what perft and the search visit:
 // any change to move generation, order, evaluation or pruning moves it.
 TEST(Bench, NodeTotalIsTheEnginesSignature) {
-    reset_engine_state();
+    const auto engine = make_engine();
     uint64_t total = 0;
-    for (const BenchResult &r : run_bench_jobs())
+    for (const BenchResult &r : run_bench_jobs(engine->search, engine->position))
         total += r.nodes;
     EXPECT_EQ(total, 11576746u);
 }
 
 // The same for the strong search's jobs, with a total of their own.
 TEST(Bench, StrongNodeTotalIsTheStrongSearchsSignature) {
-    reset_engine_state();
+    Position position;
     uint64_t total = 0;
-    for (const BenchResult &r : run_strong_bench_jobs())
+    for (const BenchResult &r : run_strong_bench_jobs(position))
         total += r.nodes;
     EXPECT_EQ(total, 295681u);
 }

@@ -77,8 +77,8 @@ TEST(ThinkReport, QuietMiddlegameToDepthFourNumbersEveryRootMove) {
                               "c3-b5", "c3-b1", "c3-d5", "c3-d1", "c3-e4", "c3-e2", "c1-d2",
                               "f3-d4", "f3-d2", "f3-e5", "f3-e1", "f3-g5", "f3-h4", "f1-e1",
                               "f1-d1", "g2-g3", "g2-g4", "g1-h1", "h2-h3", "h2-h4"};
-    reset_engine_state();
-    load_fen(fen);
+    Position position;
+    load_fen(position, fen);
     ASSERT_EQ(generate_legal_moves(position, nullptr).size(), root_order.size());
 
     Lines expected = {"info depth 1 score cp 0 nodes 60 time T nps R pv  f1-d1",

@@ -13,7 +13,6 @@
 #include "protocol/default_search.h"
 #include "protocol/engine_io.h"
 #include "protocol/poll.h"
-#include "search/control.h"
 #include "search/search.h"
 #include "search/think.h"
 #include "support/session.h"
@@ -31,31 +30,33 @@ const char *const ONE_CAPTURE_EACH = "3r2k1/pp3ppp/2n1b3/8/8/2N1B3/PP3PPP/3R2K1 
 class SearchCore : public ::testing::Test {
   protected:
     void SetUp() override {
-        reset_engine_state();
         ASSERT_EQ(pipe(fds_), 0);
-        set_input_fd(fds_[0]);
-        stop_flag = false;
-        deadline_ms = clock_ms() + 600000;
-        node_count = 0;
-        clear_pv();
+        set_input_fd(engine_->input, fds_[0]);
+        s.deadline_ms = clock_ms() + 600000;
+        clear_pv(s.pv_table);
     }
     void TearDown() override {
-        set_input_fd(0);
         close(fds_[0]);
         close(fds_[1]);
-        stop_flag = false;
     }
     // The best root move's text after one iteration, "ERROR" when none raised the score.
     std::string root_text(int32_t depth) {
         Move best{};
-        return search_root(depth, hooks_, best) ? move_to_text(best) : "ERROR";
+        return search_root(s, position, depth, hooks_, best) ? move_to_text(best) : "ERROR";
     }
     // The default dialect's poll; no reports.
     class PollOnly : public ClassicHooks {
       public:
-        void poll() override { poll_stop(); }
+        explicit PollOnly(Engine &e) : e(e) {}
+        void poll() override { poll_stop(e); }
+
+      private:
+        Engine &e;
     };
-    PollOnly hooks_;
+    const std::unique_ptr<Engine> engine_ = make_engine();
+    Position &position = engine_->position;
+    SearchState &s = engine_->search;
+    PollOnly hooks_{*engine_};
     int fds_[2] = {-1, -1};
 };
 
@@ -64,7 +65,7 @@ TEST_F(SearchCore, DepthOneCostsTwoNodesPerQuietRootMoveAndPerReSearch) {
     // move costs its horizon node plus one capture-search node. A later move is
     // first tried with a null window and searched again only when it beats the
     // best so far, which happens exactly when its static score is a new record.
-    new_game();
+    new_game(position);
     const MoveList moves = generate_legal_moves(position, nullptr);
     ASSERT_EQ(moves.size(), 20u);
     int32_t best = -MATE_SCORE;
@@ -76,7 +77,7 @@ TEST_F(SearchCore, DepthOneCostsTwoNodesPerQuietRootMoveAndPerReSearch) {
         for (const Move &reply : generate_legal_moves(position, nullptr))
             ASSERT_EQ(reply.captured, nullptr);
         ASSERT_FALSE(in_check(position.board, position.side_to_move));
-        const int32_t score = -evaluate();
+        const int32_t score = -evaluate(position);
         unmake_move(position, move);
         if (score > best) {
             if (!first) ++records;
@@ -89,134 +90,142 @@ TEST_F(SearchCore, DepthOneCostsTwoNodesPerQuietRootMoveAndPerReSearch) {
 
     EXPECT_EQ(root_text(1), best_text);
     EXPECT_EQ(best_text, "e2-e4"); // e2-e3 scores the same but comes later in the list
-    EXPECT_EQ(best_score, best);
-    EXPECT_EQ(node_count, 2 * (20 + records));
-    EXPECT_EQ(node_count, 52);
+    EXPECT_EQ(s.best_score, best);
+    EXPECT_EQ(s.node_count, 2 * (20 + records));
+    EXPECT_EQ(s.node_count, 52);
 }
 
 TEST_F(SearchCore, HorizonEntersTheCaptureSearchAndCountsOneNodeMore) {
-    load_fen(ONE_CAPTURE_EACH);
-    root_depth = 3;
+    load_fen(position, ONE_CAPTURE_EACH);
+    s.root_depth = 3;
     for (auto [alpha, beta] : {std::pair{-MATE_SCORE, MATE_SCORE}, {-50, 50}, {2000, 3000}}) {
         SCOPED_TRACE(std::to_string(alpha) + " " + std::to_string(beta));
-        node_count = 0;
-        const int32_t expected = quiescence(alpha, beta, QUIESCENCE_EVASIONS, root_depth, hooks_);
-        const int32_t capture_nodes = node_count;
-        node_count = 0;
-        EXPECT_EQ(alpha_beta(0, alpha, beta, hooks_), expected);
-        EXPECT_EQ(node_count, capture_nodes + 1);
-        EXPECT_EQ(pv_table.length[3], 3); // the line from the horizon is empty
+        s.node_count = 0;
+        const int32_t expected =
+            quiescence(s, position, alpha, beta, QUIESCENCE_EVASIONS, s.root_depth, hooks_);
+        const int32_t capture_nodes = s.node_count;
+        s.node_count = 0;
+        EXPECT_EQ(alpha_beta(s, position, 0, alpha, beta, hooks_), expected);
+        EXPECT_EQ(s.node_count, capture_nodes + 1);
+        EXPECT_EQ(s.pv_table.length[3], 3); // the line from the horizon is empty
     }
     // With the whole window the rook capture on d8 is looked at: more than one node.
-    node_count = 0;
-    alpha_beta(0, -MATE_SCORE, MATE_SCORE, hooks_);
-    EXPECT_GT(node_count, 2);
+    s.node_count = 0;
+    alpha_beta(s, position, 0, -MATE_SCORE, MATE_SCORE, hooks_);
+    EXPECT_GT(s.node_count, 2);
 }
 
 TEST_F(SearchCore, MateAndStalemateInsideTheTreeDependOnThePly) {
-    load_fen(BLACK_MATED);
-    root_depth = 3;
-    EXPECT_EQ(alpha_beta(1, -MATE_SCORE, MATE_SCORE, hooks_), 2 - MATE_SCORE); // ply 2
-    root_depth = 1;
-    EXPECT_EQ(alpha_beta(1, -MATE_SCORE, MATE_SCORE, hooks_), -MATE_SCORE); // ply 0
-    EXPECT_EQ(node_count, 0);
+    load_fen(position, BLACK_MATED);
+    s.root_depth = 3;
+    EXPECT_EQ(alpha_beta(s, position, 1, -MATE_SCORE, MATE_SCORE, hooks_), 2 - MATE_SCORE); // ply 2
+    s.root_depth = 1;
+    EXPECT_EQ(alpha_beta(s, position, 1, -MATE_SCORE, MATE_SCORE, hooks_), -MATE_SCORE); // ply 0
+    EXPECT_EQ(s.node_count, 0);
 
-    load_fen(BLACK_STALEMATED);
-    root_depth = 3;
-    EXPECT_EQ(alpha_beta(1, -MATE_SCORE, MATE_SCORE, hooks_), 0);
-    EXPECT_EQ(node_count, 0);
+    load_fen(position, BLACK_STALEMATED);
+    s.root_depth = 3;
+    EXPECT_EQ(alpha_beta(s, position, 1, -MATE_SCORE, MATE_SCORE, hooks_), 0);
+    EXPECT_EQ(s.node_count, 0);
 }
 
 TEST_F(SearchCore, CaptureSearchMateScoreStandPatAndExhaustedAllowance) {
-    load_fen(BLACK_MATED);
-    root_depth = 4;
-    const int32_t static_score = evaluate();
+    load_fen(position, BLACK_MATED);
+    s.root_depth = 4;
+    const int32_t static_score = evaluate(position);
     ASSERT_LT(static_score, 0);
-    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 5, root_depth, hooks_), 4 + 5 - MATE_SCORE);
-    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 2, root_depth, hooks_), 4 + 2 - MATE_SCORE);
+    EXPECT_EQ(quiescence(s, position, -MATE_SCORE, MATE_SCORE, 5, s.root_depth, hooks_),
+              4 + 5 - MATE_SCORE);
+    EXPECT_EQ(quiescence(s, position, -MATE_SCORE, MATE_SCORE, 2, s.root_depth, hooks_),
+              4 + 2 - MATE_SCORE);
     // A static score at or above beta cuts off before the missing moves are seen.
-    EXPECT_EQ(quiescence(-MATE_SCORE, static_score, 5, root_depth, hooks_), static_score);
-    EXPECT_EQ(quiescence(-MATE_SCORE, static_score - 7, 5, root_depth, hooks_), static_score - 7);
+    EXPECT_EQ(quiescence(s, position, -MATE_SCORE, static_score, 5, s.root_depth, hooks_),
+              static_score);
+    EXPECT_EQ(quiescence(s, position, -MATE_SCORE, static_score - 7, 5, s.root_depth, hooks_),
+              static_score - 7);
     // With the allowance used up the static score comes back, outside the window too.
-    EXPECT_EQ(quiescence(0, 10, 0, root_depth, hooks_), static_score);
-    EXPECT_EQ(node_count, 5);
+    EXPECT_EQ(quiescence(s, position, 0, 10, 0, s.root_depth, hooks_), static_score);
+    EXPECT_EQ(s.node_count, 5);
 
-    load_fen(BLACK_STALEMATED);
-    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 5, root_depth, hooks_), 0);
+    load_fen(position, BLACK_STALEMATED);
+    EXPECT_EQ(quiescence(s, position, -MATE_SCORE, MATE_SCORE, 5, s.root_depth, hooks_), 0);
 }
 
 TEST_F(SearchCore, CaptureSearchWithoutCapturesIsTheStaticScoreInsideTheWindow) {
-    new_game(); // White has no capture and is not in check
-    root_depth = 1;
-    const int32_t e = evaluate();
-    EXPECT_EQ(quiescence(e - 10, e + 10, 5, root_depth, hooks_), e);
-    EXPECT_EQ(quiescence(e + 5, e + 10, 5, root_depth, hooks_), e + 5); // below alpha: alpha
-    EXPECT_EQ(quiescence(e - 10, e - 5, 5, root_depth, hooks_), e - 5); // at or above beta: beta
-    EXPECT_EQ(quiescence(e - 10, e, 5, root_depth, hooks_), e);
-    EXPECT_EQ(node_count, 4);
+    new_game(position); // White has no capture and is not in check
+    s.root_depth = 1;
+    const int32_t e = evaluate(position);
+    EXPECT_EQ(quiescence(s, position, e - 10, e + 10, 5, s.root_depth, hooks_), e);
+    EXPECT_EQ(quiescence(s, position, e + 5, e + 10, 5, s.root_depth, hooks_),
+              e + 5); // below alpha: alpha
+    EXPECT_EQ(quiescence(s, position, e - 10, e - 5, 5, s.root_depth, hooks_),
+              e - 5); // at or above beta: beta
+    EXPECT_EQ(quiescence(s, position, e - 10, e, 5, s.root_depth, hooks_), e);
+    EXPECT_EQ(s.node_count, 4);
 }
 
 TEST_F(SearchCore, CaptureIntoStalemateReplacesAHigherAlpha) {
     // Ra3xa1 is White's only capture and leaves Black without a move and not in
     // check. Black's static score is far below the window, so it stands no pat
     // and scores the stalemate 0, which replaces White's better static score.
-    load_fen(ROOK_TAKES_INTO_STALEMATE);
-    root_depth = 1;
-    ASSERT_GT(evaluate(), 1000);
-    EXPECT_EQ(quiescence(-MATE_SCORE, MATE_SCORE, 5, root_depth, hooks_), 0);
-    EXPECT_EQ(node_count, 2);
+    load_fen(position, ROOK_TAKES_INTO_STALEMATE);
+    s.root_depth = 1;
+    ASSERT_GT(evaluate(position), 1000);
+    EXPECT_EQ(quiescence(s, position, -MATE_SCORE, MATE_SCORE, 5, s.root_depth, hooks_), 0);
+    EXPECT_EQ(s.node_count, 2);
 }
 
 TEST_F(SearchCore, FailHardBoundsAndThePrincipalVariation) {
-    load_fen(MATE_IN_ONE);
-    root_depth = 2;
-    EXPECT_EQ(alpha_beta(2, -MATE_SCORE, MATE_SCORE, hooks_), MATE_SCORE - 1);
-    ASSERT_EQ(pv_table.length[0], 1);
-    EXPECT_EQ(move_to_text(pv_table.moves[0][0]), "a1-a8");
+    load_fen(position, MATE_IN_ONE);
+    s.root_depth = 2;
+    EXPECT_EQ(alpha_beta(s, position, 2, -MATE_SCORE, MATE_SCORE, hooks_), MATE_SCORE - 1);
+    ASSERT_EQ(s.pv_table.length[0], 1);
+    EXPECT_EQ(move_to_text(s.pv_table.moves[0][0]), "a1-a8");
 
     // A cutoff returns beta itself, never the better score behind it.
-    EXPECT_EQ(alpha_beta(2, 0, 100, hooks_), 100);
+    EXPECT_EQ(alpha_beta(s, position, 2, 0, 100, hooks_), 100);
     // Nothing beats a mate at ply 1: the alpha given comes back and no line is kept.
-    EXPECT_EQ(alpha_beta(2, MATE_SCORE - 1, MATE_SCORE, hooks_), MATE_SCORE - 1);
-    EXPECT_EQ(pv_table.length[0], 0);
+    EXPECT_EQ(alpha_beta(s, position, 2, MATE_SCORE - 1, MATE_SCORE, hooks_), MATE_SCORE - 1);
+    EXPECT_EQ(s.pv_table.length[0], 0);
 }
 
 TEST_F(SearchCore, SetStopFlagTriesNoMove) {
-    new_game();
-    root_depth = 3;
-    stop_flag = true;
-    EXPECT_EQ(alpha_beta(2, -77, 55, hooks_), -77);
-    EXPECT_EQ(alpha_beta(3, 12, 13, hooks_), 12);
-    EXPECT_EQ(node_count, 0);
-    EXPECT_EQ(pv_table.length[0], 0);
+    new_game(position);
+    s.root_depth = 3;
+    s.stop_flag = true;
+    EXPECT_EQ(alpha_beta(s, position, 2, -77, 55, hooks_), -77);
+    EXPECT_EQ(alpha_beta(s, position, 3, 12, 13, hooks_), 12);
+    EXPECT_EQ(s.node_count, 0);
+    EXPECT_EQ(s.pv_table.length[0], 0);
 
     // Without moves the mate and stalemate scores still come back.
-    load_fen(BLACK_MATED);
-    EXPECT_EQ(alpha_beta(1, -MATE_SCORE, MATE_SCORE, hooks_), 2 - MATE_SCORE);
-    load_fen(BLACK_STALEMATED);
-    EXPECT_EQ(alpha_beta(1, -5, 5, hooks_), 0);
-    EXPECT_TRUE(stop_flag);
+    load_fen(position, BLACK_MATED);
+    EXPECT_EQ(alpha_beta(s, position, 1, -MATE_SCORE, MATE_SCORE, hooks_), 2 - MATE_SCORE);
+    load_fen(position, BLACK_STALEMATED);
+    EXPECT_EQ(alpha_beta(s, position, 1, -5, 5, hooks_), 0);
+    EXPECT_TRUE(s.stop_flag);
 }
 
 TEST_F(SearchCore, MateInOneFromTheCaptureSearchAtDepthOneAndFromTheTreeAtDepthTwo) {
-    load_fen(MATE_IN_ONE);
+    load_fen(position, MATE_IN_ONE);
     EXPECT_EQ(root_text(1), "a1-a8");
-    EXPECT_EQ(best_score, MATE_SCORE - 1 - QUIESCENCE_EVASIONS); // root depth 1 + allowance 5
+    EXPECT_EQ(s.best_score, MATE_SCORE - 1 - QUIESCENCE_EVASIONS); // root depth 1 + allowance 5
     EXPECT_EQ(root_text(2), "a1-a8");
-    EXPECT_EQ(best_score, MATE_SCORE - 1);
+    EXPECT_EQ(s.best_score, MATE_SCORE - 1);
 }
 
 TEST_F(SearchCore, ThinkReturnsTheMoveItReportsAndForgetsAnEarlierStop) {
     std::vector<std::string> lines;
-    set_output_sink([&lines](const std::string &line) { lines.push_back(line); });
-    load_fen(MATE_IN_ONE);
-    stop_flag = true; // left over from a stopped search
-    EXPECT_EQ(run_default_search(2, 600000), "a1-a8");
-    EXPECT_FALSE(stop_flag);
-    EXPECT_EQ(run_default_search(0, 600000), "");
-    EXPECT_EQ(run_default_search(3, -1), ""); // the deadline has passed before the first root move
-    EXPECT_TRUE(stop_flag);
-    set_output_sink(nullptr);
+    engine_->output = [&lines](const std::string &line) { lines.push_back(line); };
+    load_fen(position, MATE_IN_ONE);
+    s.stop_flag = true; // left over from a stopped search
+    EXPECT_EQ(run_default_search(*engine_, 2, 600000), "a1-a8");
+    EXPECT_FALSE(s.stop_flag);
+    EXPECT_EQ(run_default_search(*engine_, 0, 600000), "");
+    EXPECT_EQ(run_default_search(*engine_, 3, -1),
+              ""); // the deadline has passed before the first root move
+    EXPECT_TRUE(s.stop_flag);
+    engine_->output = nullptr;
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[2], "bestmove a1-a8");
     EXPECT_EQ(lines[3], "bestmove ");

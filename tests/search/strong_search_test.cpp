@@ -44,10 +44,11 @@ std::string text(const Move &move) {
     return standard_move_text(move);
 }
 
-StrongResult search_fen(StrongEngine &engine, const std::string &fen, const StrongLimits &limits,
-                        const GameHistory &history = {}, Recorder *recorder = nullptr) {
-    reset_engine_state();
-    load_fen(fen);
+// Sets the position up from the FEN and searches it.
+StrongResult search_fen(Position &position, StrongEngine &engine, const std::string &fen,
+                        const StrongLimits &limits, const GameHistory &history = {},
+                        Recorder *recorder = nullptr) {
+    load_fen(position, fen);
     Recorder local;
     NeverStop poll;
     return strong_search(engine, position, history, limits, recorder ? *recorder : local, poll);
@@ -62,6 +63,7 @@ StrongLimits to_depth(int32_t depth) {
 } // namespace
 
 TEST(StrongSearch, FindsMatesWithTheirExactDistance) {
+    Position position;
     const struct {
         const char *fen;
         int32_t moves;
@@ -73,7 +75,7 @@ TEST(StrongSearch, FindsMatesWithTheirExactDistance) {
     };
     for (const auto &c : cases) {
         StrongEngine engine(1);
-        const StrongResult r = search_fen(engine, c.fen, to_depth(10));
+        const StrongResult r = search_fen(position, engine, c.fen, to_depth(10));
         EXPECT_TRUE(r.score.mate) << c.fen;
         EXPECT_EQ(r.score.value, c.moves) << c.fen;
         if (c.moves == 1) continue;
@@ -109,11 +111,11 @@ TEST(StrongSearch, HashKeepsMateDistancesRelativeToTheNode) {
     // reply, a warm table still reports mate in 2.
     StrongEngine engine(4);
     const char *fen = "r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1";
-    const StrongResult first = search_fen(engine, fen, to_depth(10));
+    Position position;
+    const StrongResult first = search_fen(position, engine, fen, to_depth(10));
     ASSERT_TRUE(first.has_best && first.has_ponder);
-    reset_engine_state();
-    load_fen(fen);
-    apply_move_text(text(first.best) + " " + text(first.ponder));
+    load_fen(position, fen);
+    apply_move_text(position, text(first.best) + " " + text(first.ponder));
     Recorder recorder;
     NeverStop poll;
     const StrongResult second = strong_search(engine, position, {}, to_depth(6), recorder, poll);
@@ -131,8 +133,8 @@ TEST(StrongSearch, IncrementalKeysMatchKeysFromScratch) {
     uint32_t seed = 12345;
     for (const char *fen : fens) {
         for (int game = 0; game < 20; ++game) {
-            reset_engine_state();
-            load_fen(fen);
+            Position position;
+            load_fen(position, fen);
             uint64_t key = position_key(position);
             for (int ply = 0; ply < 40; ++ply) {
                 const MoveList moves = generate_legal_moves(position, nullptr);
@@ -150,17 +152,18 @@ TEST(StrongSearch, IncrementalKeysMatchKeysFromScratch) {
 // Black is lost unless it repeats; White is winning and must not repeat. The
 // history holds the position the tested move leads to, four plies back.
 TEST(StrongSearch, RepeatsWhenBehindAndNotWhenAhead) {
+    Position position;
     // A rook and pawns up: the search's own choice is shown to repeat, then must change.
     const char *ahead = "6k1/5ppp/8/8/8/8/R4PPP/6K1 w - - 0 1";
     StrongEngine engine(4);
-    const StrongResult free_choice = search_fen(engine, ahead, to_depth(8));
+    const StrongResult free_choice = search_fen(position, engine, ahead, to_depth(8));
     ASSERT_TRUE(free_choice.has_best);
     make_move(position, free_choice.best);
     GameHistory history;
     history.keys = {position_key(position), 1, 2};
     history.fifty_count = 3;
     engine.new_game();
-    const StrongResult avoided = search_fen(engine, ahead, to_depth(8), history);
+    const StrongResult avoided = search_fen(position, engine, ahead, to_depth(8), history);
     ASSERT_TRUE(avoided.has_best);
     EXPECT_NE(text(avoided.best), text(free_choice.best));
     EXPECT_GT(avoided.score.value, 200);
@@ -168,7 +171,7 @@ TEST(StrongSearch, RepeatsWhenBehindAndNotWhenAhead) {
     // A rook down with a perpetual check: the draw is taken.
     const char *behind = "6k1/6p1/8/4Q3/8/8/qr4PP/7K w - - 0 1";
     engine.new_game();
-    const StrongResult perpetual = search_fen(engine, behind, to_depth(12));
+    const StrongResult perpetual = search_fen(position, engine, behind, to_depth(12));
     ASSERT_TRUE(perpetual.has_best);
     EXPECT_FALSE(perpetual.score.mate);
     EXPECT_EQ(perpetual.score.value, 0);
@@ -177,6 +180,7 @@ TEST(StrongSearch, RepeatsWhenBehindAndNotWhenAhead) {
 }
 
 TEST(StrongSearch, FiftyMoveRuleCountsFromTheFenClock) {
+    Position position;
     // A queen up with no mate in one: drawn once the clock reaches 100 plies.
     const char *queen_up = "8/8/8/4k3/8/8/8/3QK3 w - - %d 1";
     const struct {
@@ -189,7 +193,7 @@ TEST(StrongSearch, FiftyMoveRuleCountsFromTheFenClock) {
         StrongEngine engine(1);
         GameHistory history;
         history.reset(c.clock);
-        const StrongResult r = search_fen(engine, fen, to_depth(8), history);
+        const StrongResult r = search_fen(position, engine, fen, to_depth(8), history);
         if (c.drawn)
             EXPECT_TRUE(!r.score.mate && r.score.value == 0) << fen;
         else
@@ -199,18 +203,19 @@ TEST(StrongSearch, FiftyMoveRuleCountsFromTheFenClock) {
     StrongEngine engine(1);
     GameHistory history;
     history.reset(99);
-    const StrongResult mate =
-        search_fen(engine, "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 99 1", to_depth(6), history);
+    const StrongResult mate = search_fen(position, engine, "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 99 1",
+                                         to_depth(6), history);
     EXPECT_TRUE(mate.score.mate && mate.score.value == 1);
 }
 
 TEST(StrongSearch, MultiPvLinesAreDistinctAndOrdered) {
+    Position position;
     StrongEngine engine(4);
     StrongLimits limits = to_depth(7);
     limits.multipv = 4;
     Recorder recorder;
-    search_fen(engine, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", limits,
-               {}, &recorder);
+    search_fen(position, engine, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+               limits, {}, &recorder);
     std::vector<StrongIteration> last;
     for (const StrongIteration &it : recorder.iterations)
         if (it.depth == 7) last.push_back(it);
@@ -229,15 +234,15 @@ TEST(StrongSearch, MultiPvLinesAreDistinctAndOrdered) {
 
     // Only the moves asked for are searched.
     StrongLimits only = to_depth(5);
-    reset_engine_state();
-    load_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
-    only.only = {move_from_text("a2a3"), move_from_text("h2h3")};
+    load_fen(position, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+    only.only = {move_from_text(position, "a2a3"), move_from_text(position, "h2h3")};
     const StrongResult r = search_fen(
-        engine, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", only);
+        position, engine, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3", only);
     EXPECT_TRUE(text(r.best) == "a2a3" || text(r.best) == "h2h3") << text(r.best);
 }
 
 TEST(StrongSearch, HashResizesKeepsTheOldTableOnFailureAndClears) {
+    Position position;
     HashTable table(2);
     EXPECT_EQ(table.megabytes(), 2u);
     table.store(42, 77, 0, 0, 3, Bound::EXACT);
@@ -262,7 +267,7 @@ TEST(StrongSearch, HashResizesKeepsTheOldTableOnFailureAndClears) {
     // A search fills it; hashfull shows it.
     StrongEngine engine(1);
     Recorder recorder;
-    search_fen(engine, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
+    search_fen(position, engine, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3",
                to_depth(9), {}, &recorder);
     EXPECT_GT(recorder.iterations.back().hashfull, 0);
 }
@@ -280,10 +285,10 @@ TEST(StrongSearch, OddBoardsGetALegalMoveOrNone) {
         StrongEngine engine(1);
         Recorder recorder;
         StrongLimits limits = to_depth(4);
-        const StrongResult r = search_fen(engine, fen, limits, {}, &recorder);
+        Position position;
+        const StrongResult r = search_fen(position, engine, fen, limits, {}, &recorder);
         EXPECT_EQ(recorder.finish_count, 1) << fen;
-        reset_engine_state();
-        load_fen(fen);
+        load_fen(position, fen);
         const MoveList legal = generate_legal_moves(position, nullptr);
         EXPECT_EQ(r.has_best, !legal.empty()) << fen;
         bool found = false;
@@ -305,8 +310,8 @@ std::string play_out(const std::string &fen, const std::string &stockfish) {
     opponent.read_until("uciok");
     opponent.send_line("isready");
     opponent.read_until("readyok");
-    reset_engine_state();
-    load_fen(fen);
+    Position position;
+    load_fen(position, fen);
     GameHistory history;
     history.reset(position.halfmove_clock);
     StrongEngine engine(8);
@@ -336,7 +341,7 @@ std::string play_out(const std::string &fen, const std::string &stockfish) {
             in >> move >> move;
         }
         moves += " " + move;
-        apply_move_text(move, &history);
+        apply_move_text(position, move, &history);
     }
     return "too long:" + moves;
 }
@@ -377,8 +382,8 @@ class PonderThenGo : public StrongPoll {
 // stops saying so.
 TEST(StrongSearch, PonderingSuspendsTheClock) {
     StrongEngine engine(4);
-    reset_engine_state();
-    load_fen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+    Position position;
+    load_fen(position, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
     StrongLimits limits;
     limits.movetime_ms = 1;
     limits.move_overhead_ms = 0;
@@ -434,10 +439,10 @@ TEST(StrongEvaluation, SeesBothColoursAlike) {
         "6k1/5ppp/8/8/8/8/R4PPP/6K1 b - - 0 1",
     };
     for (const char *fen : fens) {
-        reset_engine_state();
-        load_fen(fen);
+        Position position;
+        load_fen(position, fen);
         const int32_t score = strong_evaluate(position);
-        load_fen(mirrored(fen));
+        load_fen(position, mirrored(fen));
         EXPECT_EQ(strong_evaluate(position), score) << fen << " / " << mirrored(fen);
     }
 }
@@ -445,10 +450,10 @@ TEST(StrongEvaluation, SeesBothColoursAlike) {
 // A pawn up with bishops on squares of different colours is worth less than the
 // same pawn up with bishops of one colour: the side behind often holds the first.
 TEST(StrongEvaluation, BishopsOfDifferentColoursHalveTheEndingsEdge) {
-    reset_engine_state();
-    load_fen("4k3/5p2/3b4/8/3P4/2P5/4B3/4K3 w - - 0 1"); // d6 and e2: different colours
+    Position position;
+    load_fen(position, "4k3/5p2/3b4/8/3P4/2P5/4B3/4K3 w - - 0 1"); // d6 and e2: different colours
     const int32_t different = strong_evaluate(position);
-    load_fen("4k3/5p2/4b3/8/3P4/2P5/4B3/4K3 w - - 0 1"); // e6 and e2: one colour
+    load_fen(position, "4k3/5p2/4b3/8/3P4/2P5/4B3/4K3 w - - 0 1"); // e6 and e2: one colour
     const int32_t same = strong_evaluate(position);
     EXPECT_GT(same, 50);
     EXPECT_GT(different, 0);

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <sstream>
 
-BoardState snapshot() {
+BoardState snapshot(const Position &position) {
     BoardState s;
     for (int32_t f = 0; f < 8; ++f)
         for (int32_t r = 0; r < 8; ++r) {
@@ -57,7 +57,7 @@ std::vector<std::string> printout(const std::string &placement, int32_t side) {
     return lines;
 }
 
-Piece *piece_on(const std::string &square) {
+Piece *piece_on(const Position &position, const std::string &square) {
     return position.board.squares[square[0] - 'a']['8' - square[1]];
 }
 

@@ -20,7 +20,7 @@ struct BoardState {
     int32_t ep_file, ep_rank, side, halfmove, fullmove;
 };
 
-BoardState snapshot();
+BoardState snapshot(const Position &position);
 
 // Empty when both states agree; otherwise one line per difference.
 std::string differences(const BoardState &a, const BoardState &b);
@@ -29,7 +29,7 @@ std::string differences(const BoardState &a, const BoardState &b);
 bool same_move(const Move &a, const Move &b);
 
 // The piece on a square named like "e4", or nothing.
-Piece *piece_on(const std::string &square);
+Piece *piece_on(const Position &position, const std::string &square);
 
 // The FEN placement field of eight rows of eight characters, the eighth rank
 // first, with '.' for an empty square.

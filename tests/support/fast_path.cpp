@@ -38,12 +38,13 @@ void compare_values(std::ostringstream &out, const std::string &what, T plain, T
 
 } // namespace
 
-std::string fast_path_differences(const PreferMove &prefer, int32_t perft_2_budget) {
+std::string fast_path_differences(Position &position, const PreferMove &prefer,
+                                  int32_t perft_2_budget) {
     std::ostringstream out;
-    const std::vector<Move> plain = plain_legal_moves(nullptr);
+    const std::vector<Move> plain = plain_legal_moves(position, nullptr);
     compare_lists(out, "move lists", plain, generate_legal_moves(position, nullptr));
     const Move *preferred = prefer(plain);
-    const std::vector<Move> expected = preferred ? plain_legal_moves(preferred) : plain;
+    const std::vector<Move> expected = preferred ? plain_legal_moves(position, preferred) : plain;
     const std::string preferring = preferred ? " preferring " + move_to_text(*preferred) : "";
     if (preferred)
         compare_lists(out, "move lists" + preferring, expected,
@@ -74,12 +75,12 @@ std::string fast_path_differences(const PreferMove &prefer, int32_t perft_2_budg
 
     int32_t mobility[2];
     for (int32_t side = 0; side < 2; ++side) {
-        mobility[side] = plain_side_moves(side);
+        mobility[side] = plain_side_moves(position, side);
         compare_values(out, "mobility of side " + std::to_string(side), mobility[side],
                        count_side_moves(position, pb, side));
     }
-    const int32_t score = plain_evaluate();
-    compare_values(out, "evaluation", score, evaluate());
+    const int32_t score = plain_evaluate(position);
+    compare_values(out, "evaluation", score, evaluate(position));
     // The material shortcut may only claim bounds the score really reaches.
     if (material_reaches(position, score + 1))
         out << "material claims more than the score " << score << "\n";
@@ -88,6 +89,7 @@ std::string fast_path_differences(const PreferMove &prefer, int32_t perft_2_budg
     const int32_t depth =
         static_cast<int32_t>(plain.size()) * (replies + 1) <= perft_2_budget ? 2 : 1;
     for (int32_t d = 1; d <= depth; ++d)
-        compare_values(out, "perft " + std::to_string(d), plain_perft(d), perft(d));
+        compare_values(out, "perft " + std::to_string(d), plain_perft(position, d),
+                       perft(position, d));
     return out.str();
 }

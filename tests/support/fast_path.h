@@ -16,6 +16,7 @@ using PreferMove = std::function<const Move *(const std::vector<Move> &plain)>;
 constexpr int32_t ALWAYS_PERFT_2 = 1 << 30;
 
 // The fast move generation, captures, check, mobility, evaluation and perft
-// against the plain make-and-test path on the current position: empty when the
+// against the plain make-and-test path on the position: empty when the
 // two agree, otherwise one line per difference.
-std::string fast_path_differences(const PreferMove &prefer, int32_t perft_2_budget);
+std::string fast_path_differences(Position &position, const PreferMove &prefer,
+                                  int32_t perft_2_budget);

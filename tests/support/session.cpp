@@ -4,12 +4,18 @@
 #include <thread>
 #include <unistd.h>
 
-#include "board/fen.h"
-#include "board/piece.h"
 #include "protocol/commands.h"
 #include "protocol/engine_io.h"
 
+std::unique_ptr<Engine> make_engine(const Dialect &dialect) {
+    return std::make_unique<Engine>(dialect);
+}
+
 std::vector<std::string> run_session(const std::string &script) {
+    return run_session(*make_engine(), script);
+}
+
+std::vector<std::string> run_session(Engine &e, const std::string &script) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     // A writer thread, so scripts longer than the pipe's capacity cannot block.
@@ -23,8 +29,8 @@ std::vector<std::string> run_session(const std::string &script) {
         close(fd);
     });
     std::vector<std::string> lines;
-    set_input_fd(fds[0]);
-    set_output_sink([&lines](const std::string &line) {
+    set_input_fd(e.input, fds[0]);
+    e.output = [&lines](const std::string &line) {
         // A multi-line write (the board printout) is split into its lines.
         size_t start = 0, end;
         while ((end = line.find('\n', start)) != std::string::npos) {
@@ -32,18 +38,12 @@ std::vector<std::string> run_session(const std::string &script) {
             start = end + 1;
         }
         lines.push_back(line.substr(start));
-    });
-    while (handle_command()) {
+    };
+    while (handle_command(e)) {
     }
-    set_output_sink(nullptr);
-    set_input_fd(0);
+    e.output = nullptr;
+    set_input_fd(e.input, 0);
     writer.join();
     close(fds[0]);
     return lines;
-}
-
-void reset_engine_state() {
-    clear_board(position.board);
-    position = Position{};
-    ++position_changes;
 }

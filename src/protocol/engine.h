@@ -1,0 +1,70 @@
+#pragma once
+
+// The engine: everything one running program holds, made by its entry and handed
+// to every command, poll and report.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "board/move.h"
+#include "board/zobrist.h"
+#include "protocol/engine_io.h"
+#include "search/search_state.h"
+#include "search/strong_search.h"
+
+struct Dialect;
+
+// The settings "setoption" changes (protocol/options.h holds their table, the
+// defaults included). Searches read them through the limits or here.
+struct StandardOptions {
+    bool ponder;
+    int32_t move_overhead_ms; // added to the time plan's reserve
+    bool strong;              // the strong search plays instead of Classic
+    int32_t multipv;          // best lines the strong search reports
+};
+
+// What the strong search keeps between searches (the hash table, the move-ordering
+// statistics) and the game record the position command keeps for its draw rules.
+// The table is made when first needed (the standard dialect's Hash option makes
+// it at start-up), so the engine's own dialect never holds one.
+struct StrongSession {
+    std::unique_ptr<StrongEngine> engine;
+    GameHistory history;
+};
+
+// The move of the last "mm", and whether "um" may still take it back: only
+// while nothing else has changed the position since.
+struct DebugMove {
+    Move move{};
+    bool on_board = false;
+    uint64_t changes = 0; // position_changes when it was made
+};
+
+// Where the standard dialect's poll has got to in the input during a search.
+struct StandardPollState {
+    size_t held_until = 0; // lines before this point of the buffer wait for the command loop
+    bool next_search_waits = false; // a "go" line waits there: the lines behind it are its own
+};
+
+struct Engine {
+    explicit Engine(const Dialect &chosen);
+
+    const Dialect *dialect;
+    Position position;
+    // Raised by every set-up and by every move played from text, so that a move
+    // kept for taking back can tell whether it is still the last change.
+    uint64_t position_changes = 0;
+    SearchState search;
+    InputStream input;
+    OutputSink output; // empty: standard output
+    StandardOptions options{};
+    StandardPollState standard_poll;
+    StrongSession strong;
+    DebugMove debug_move;
+};
+
+// Writes one whole line to the engine's output.
+inline void send_line(const Engine &e, const std::string &line) {
+    send_line(e.output, line);
+}
