@@ -101,7 +101,7 @@ const char *ending_name(Ending ending) {
     return "none";
 }
 
-Game::Game(const std::string &fen) : start_fen_(fen), position_(std::make_unique<Position>()) {
+Game::Game(const std::string &fen) : position_(std::make_unique<Position>()), start_fen_(fen) {
     Position &position = *position_;
     new_game(position);
     if (!fen.empty()) load_fen(position, fen);

@@ -6,18 +6,8 @@
 
 const char *const engine_author = "Quillworth";
 
-namespace {
-
-// Commands a standard client may send that this engine has no use for.
-bool is_quiet_extra(const std::string &command) {
-    return command.empty() || command == "setoption" || command == "debug" ||
-           command == "register" || command == "ponderhit";
-}
-
-} // namespace
-
 void send_id(Engine &e) {
-    send_line(e, std::string("id name ") + e.dialect->id_name);
+    send_line(e, std::string("id name ") + e.dialect->id_name());
     send_line(e, std::string("id author ") + engine_author);
     for (const std::string &line : e.dialect->option_lines())
         send_line(e, line);
@@ -31,7 +21,7 @@ bool handle_command(Engine &e) {
     std::string command;
     in.read_word(command);
 
-    if (e.dialect->command && e.dialect->command(e, command, in)) return true;
+    if (e.dialect->command(e, command, in)) return true;
     if (command == "uci")
         send_id(e);
     else if (command == "isready")
@@ -57,9 +47,7 @@ bool handle_command(Engine &e) {
         cmd_evaluate(e);
     else if (command == "stop")
         ; // No search runs while commands are read; a search reads its own "stop".
-    else if (e.dialect->quiet_extras && is_quiet_extra(command))
-        ;
     else
-        send_line(e, e.dialect->unknown_command + command);
+        e.dialect->unknown_command(e, command);
     return true;
 }

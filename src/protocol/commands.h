@@ -16,8 +16,6 @@ void send_id(Engine &e);
 // "position startpos|fen <FEN> [moves ...]", read from behind the word "position".
 void cmd_position(Engine &e, TextStream &in);
 
-// "go" with its limits; takes the whole line, "go" included.
-void cmd_go(Engine &e, const std::string &line);
 // "go" of the standard dialect: every limit in any order, the first reached ends it.
 void cmd_go_standard(Engine &e, const std::string &line);
 

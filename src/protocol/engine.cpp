@@ -3,5 +3,5 @@
 #include "protocol/dialect.h"
 
 Engine::Engine(const Dialect &chosen) : dialect(&chosen) {
-    search.poll_nodes = chosen.poll_nodes;
+    search.poll_nodes = chosen.poll_nodes();
 }

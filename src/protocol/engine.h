@@ -13,7 +13,7 @@
 #include "search/search_state.h"
 #include "search/strong_search.h"
 
-struct Dialect;
+class Dialect;
 
 // The settings "setoption" changes (protocol/options.h holds their table, the
 // defaults included). Searches read them through the limits or here.

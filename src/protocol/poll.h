@@ -1,7 +1,20 @@
 #pragma once
 
+#include "protocol/dialect.h"
 #include "protocol/engine.h"
+#include "search/search.h"
 
-// Called by the search between nodes: sets the search's stop_flag once the
-// deadline has come or a "stop" word has arrived. Never blocks.
-void poll_stop(Engine &e);
+// Called by the search between nodes: the engine's dialect polls (Dialect::poll).
+inline void poll_stop(Engine &e) {
+    e.dialect->poll(e);
+}
+
+// The dialect's poll as Classic's search sees it.
+class DialectPoll : public SearchPoll {
+  public:
+    explicit DialectPoll(Engine &e) : e_(e) {}
+    void poll() override { poll_stop(e_); }
+
+  private:
+    Engine &e_;
+};

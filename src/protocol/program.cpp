@@ -5,8 +5,8 @@
 
 #include "platform/platform.h"
 #include "protocol/commands.h"
-#include "protocol/default_search.h"
 #include "protocol/engine_io.h"
+#include "protocol/poll.h"
 #include "search/bench.h"
 
 namespace {
@@ -57,7 +57,7 @@ int run_program(int argc, char **argv, const Dialect &chosen) {
         return 0;
     }
     if (option == "--version") {
-        send_line(OutputSink(), standard_dialect.id_name);
+        send_line(OutputSink(), standard_dialect.id_name());
         return 0;
     }
     if (option != "bench" && option != "--uci" && !option.empty()) {
@@ -76,7 +76,7 @@ int run_program(int argc, char **argv, const Dialect &chosen) {
 }
 
 void run_engine(Engine &e) {
-    if (e.dialect->start) e.dialect->start(e);
+    e.dialect->start(e);
     while (handle_command(e)) {
     }
 }

@@ -39,9 +39,9 @@ class DialectReporter : public StrongReporter {
 
 // The dialect's poll reads the input (stop, quit, isready, ponderhit) and keeps its
 // own deadline; the strong search keeps its time plan besides.
-class DialectPoll : public StrongPoll {
+class StrongDialectPoll : public StrongPoll {
   public:
-    explicit DialectPoll(Engine &e) : e(e) {}
+    explicit StrongDialectPoll(Engine &e) : e(e) {}
     PollAnswer poll() override {
         poll_stop(e);
         if (e.search.stop_flag) return PollAnswer::STOP;
@@ -92,7 +92,7 @@ void strong_new_game(Engine &e) {
 
 SearchResult strong_entry(Engine &e, const SearchLimits &limits) {
     DialectReporter reporter(e);
-    DialectPoll poll(e);
+    StrongDialectPoll poll(e);
     const StrongResult found = strong_search(engine(e), e.position, e.strong.history,
                                              strong_limits(limits, e.options), reporter, poll);
     SearchResult result;

@@ -6,7 +6,7 @@
 
 #include "board/fen.h"
 #include "movegen/move_list.h"
-#include "protocol/default_search.h"
+#include "protocol/default_dialect.h"
 #include "search/search.h"
 #include "search/think.h"
 #include "support/child_process.h"

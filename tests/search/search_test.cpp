@@ -10,7 +10,7 @@
 #include "movegen/attack.h"
 #include "movegen/move_list.h"
 #include "platform/platform.h"
-#include "protocol/default_search.h"
+#include "protocol/default_dialect.h"
 #include "protocol/engine_io.h"
 #include "protocol/poll.h"
 #include "search/search.h"

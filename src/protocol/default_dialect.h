@@ -4,20 +4,9 @@
 #include <string>
 
 #include "protocol/engine.h"
-#include "search/think.h"
 
-// The default dialect's side of a search: its poll, its report lines and the
-// "bestmove" line.
-
-// The dialect's poll (protocol/poll.h) as the search sees it.
-class DialectPoll : public SearchPoll {
-  public:
-    explicit DialectPoll(Engine &e) : e_(e) {}
-    void poll() override;
-
-  private:
-    Engine &e_;
-};
+// The engine's own dialect (the Dialect default_dialect names): its "go" line,
+// its poll, its report lines and the "bestmove" line.
 
 // "cp N" or "mate N" for a score in engine units.
 std::string score_to_text(int32_t score);
