@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+
+#include "board/piece.h"
 
 // Castling: a king on the e-file steps two files toward a corner, and whatever
 // stands in that corner jumps to the square the king crosses.
@@ -24,6 +27,22 @@ inline const CastlingSide *castling_toward(int32_t from_file, int32_t to_file) {
     if (to_file - from_file == 2) return &castling_sides[1];
     if (from_file - to_file == 2) return &castling_sides[0];
     return nullptr;
+}
+
+// The rook a king standing on (king_file, rank) may castle with toward the side:
+// the king stands on the e-file, an unmoved rook (of either colour) stands in the
+// corner of its rank, and every square between them is empty. Nothing otherwise.
+// Whether the king is unmoved and what is attacked is the caller's to test.
+inline const Piece *castling_rook(const Board &board, int32_t king_file, int32_t rank,
+                                  const CastlingSide &side) {
+    if (king_file != CASTLING_KING_FILE) return nullptr;
+    const Piece *rook = board.squares[side.rook_file][rank];
+    if (!rook || type_of(rook->code) != ROOK || rook->moved != MAY_CASTLE) return nullptr;
+    const int32_t low = std::min(side.rook_file, king_file) + 1;
+    const int32_t high = std::max(side.rook_file, king_file);
+    for (int32_t f = low; f < high; ++f)
+        if (board.squares[f][rank]) return nullptr;
+    return rook;
 }
 
 // The letters of the FEN castling field, each naming a corner; the king's

@@ -2,6 +2,32 @@
 
 #include <limits>
 
+DecimalNumber read_decimal(const std::string &text, size_t pos) {
+    DecimalNumber number;
+    size_t at = pos;
+    bool negative = false;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        negative = text[at] == '-';
+        ++at;
+    }
+    // Accumulate the magnitude in 64 bits, saturating, so any length of digits is safe.
+    const int64_t limit = negative ? -static_cast<int64_t>(std::numeric_limits<int32_t>::min())
+                                   : std::numeric_limits<int32_t>::max();
+    int64_t magnitude = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+        number.digits = true;
+        magnitude = magnitude * 10 + (text[at] - '0');
+        if (magnitude > limit) {
+            number.overflow = true;
+            magnitude = limit;
+        }
+        ++at;
+    }
+    number.length = at - pos;
+    number.value = static_cast<int32_t>(negative ? -magnitude : magnitude);
+    return number;
+}
+
 bool TextStream::skip_blanks() {
     while (pos_ < text_.size() && is_blank(text_[pos_]))
         ++pos_;
@@ -31,31 +57,14 @@ bool TextStream::read_int(int32_t &value) {
         failed_ = true;
         return false;
     }
-    bool negative = false;
-    if (text_[pos_] == '+' || text_[pos_] == '-') {
-        negative = text_[pos_] == '-';
-        ++pos_;
-    }
-    // Accumulate the magnitude in 64 bits, saturating, so any length of digits is safe.
-    const int64_t limit = negative ? -static_cast<int64_t>(std::numeric_limits<int32_t>::min())
-                                   : std::numeric_limits<int32_t>::max();
-    int64_t magnitude = 0;
-    bool digits = false, overflow = false;
-    while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') {
-        digits = true;
-        magnitude = magnitude * 10 + (text_[pos_] - '0');
-        if (magnitude > limit) {
-            overflow = true;
-            magnitude = limit;
-        }
-        ++pos_;
-    }
+    const DecimalNumber number = read_decimal(text_, pos_);
+    pos_ += number.length;
     if (pos_ == text_.size()) eof_ = true;
-    if (!digits || overflow) {
+    if (!number.digits || number.overflow) {
         failed_ = true;
         return false;
     }
-    value = static_cast<int32_t>(negative ? -magnitude : magnitude);
+    value = number.value;
     return true;
 }
 

@@ -44,13 +44,11 @@ void castling_moves(const Position &pos, const PositionBits &pb, const Piece *ki
                     Sink &sink) {
     const int32_t side = side_index(colour_of(king->code));
     if (king->moved != MAY_CASTLE || square_attacked(pb.bits, from, side, pb.bits.occupied)) return;
-    if (file_of(from) != CASTLING_KING_FILE) return;
     const int32_t r = rank_of(from);
     for (const CastlingSide &s : castling_sides) {
+        const Piece *rook = castling_rook(pos.board, file_of(from), r, s);
+        if (!rook) continue;
         const int32_t corner = square_of(s.rook_file, r);
-        const Piece *rook = pos.board.squares[s.rook_file][r];
-        if (!rook || type_of(rook->code) != ROOK || rook->moved != MAY_CASTLE) continue;
-        if (geometry.between[from][corner] & pb.bits.occupied) continue;
         const int32_t king_to = square_of(s.king_to, r), rook_to = square_of(s.rook_to, r);
         if (castling_is_safe(pb, from, side, corner, side_index(colour_of(rook->code)), king_to,
                              rook_to))

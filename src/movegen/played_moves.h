@@ -41,12 +41,7 @@ template <typename Sink>
 void try_castling(Position &pos, const Piece *king, const CastlingSide &side, Sink &sink) {
     Board &board = pos.board;
     const int32_t r = king->rank, e = CASTLING_KING_FILE;
-    const Piece *rook = board.squares[side.rook_file][r];
-    if (!rook || type_of(rook->code) != ROOK || rook->moved != MAY_CASTLE || king->file != e)
-        return;
-    const int32_t low = std::min(side.rook_file, e) + 1, high = std::max(side.rook_file, e);
-    for (int32_t f = low; f < high; ++f)
-        if (board.squares[f][r]) return;
+    if (!castling_rook(board, king->file, r, side)) return;
     const Move move = build_move(pos, e, r, side.king_to, r, 0);
     make_move(pos, move);
     const bool accepted =

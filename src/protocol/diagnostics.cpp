@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "board/castling.h"
 #include "board/fen.h"
 #include "board/make_move.h"
 #include "board/tables.h"
@@ -40,15 +41,12 @@ bool can_take_back(const Position &pos, const std::string &word) {
             tr != last_rank)
             return false;
     }
-    if (type_of(mover->code) == KING && std::abs(tf - ff) == 2) {
-        // Only a castling: the king on e, an unmoved rook of its colour in the corner.
-        const int32_t rook_file = tf > ff ? 7 : 0;
-        const Piece *rook = board.squares[rook_file][fr];
-        if (ff != 4 || tr != fr || !rook || rook->code != (colour | ROOK) || rook->moved != 0)
-            return false;
-        for (int32_t f = std::min(rook_file, ff) + 1; f < std::max(rook_file, ff); ++f)
-            if (board.squares[f][fr]) return false;
-    }
+    if (type_of(mover->code) == KING)
+        if (const CastlingSide *side = castling_toward(ff, tf)) {
+            // Only a castling along the king's rank, with a rook of its own colour.
+            const Piece *rook = castling_rook(board, ff, fr, *side);
+            if (tr != fr || !rook || rook->code != (colour | ROOK)) return false;
+        }
     return true;
 }
 

@@ -23,17 +23,12 @@ struct GoParameters {
     std::vector<std::string> searchmoves; // every other word behind "searchmoves"
 };
 
-// A decimal number with an optional sign; values beyond 32 bits are held at the edge.
+// A word that is a decimal number with an optional sign; values beyond 32 bits
+// are held at the edge.
 std::optional<int32_t> number_of(const std::string &word) {
-    size_t i = word.size() > 1 && (word[0] == '-' || word[0] == '+') ? 1 : 0;
-    if (i == word.size()) return std::nullopt;
-    int64_t value = 0;
-    for (; i < word.size(); ++i) {
-        if (word[i] < '0' || word[i] > '9') return std::nullopt;
-        value = std::min<int64_t>(value * 10 + (word[i] - '0'), int64_t{1} << 32);
-    }
-    if (word[0] == '-') value = -value;
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+    const DecimalNumber number = read_decimal(word, 0);
+    if (!number.digits || number.length != word.size()) return std::nullopt;
+    return number.value;
 }
 
 GoParameters read_parameters(const std::string &line) {
