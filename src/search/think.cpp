@@ -79,6 +79,44 @@ std::vector<Move> root_pv(const PvTable &pv_table) {
     return std::vector<Move>(pv_table.moves[0], pv_table.moves[0] + pv_table.length[0]);
 }
 
+// The one iterative-deepening driver: iterations from depth 1 up to the limit
+// until the search is stopped, the hooks refuse another iteration, or a mate
+// search has proven its mate. limits: the standard dialect's (its "searchmoves"
+// and "mate"); nullptr: every root move, no mate limit.
+struct Deepening {
+    bool completed = false; // at least one iteration completed
+    bool found = false;     // the last completed iteration had a root move that raised the score
+    Move best{};            // that move
+    // The principal variation of the last completed iteration, or the best root
+    // move searched so far when the first iteration was cut short.
+    std::vector<Move> pv;
+};
+
+Deepening deepen(SearchState &s, Position &pos, int32_t depth_limit, const SearchLimits *limits,
+                 ClassicHooks &hooks) {
+    clear_pv(s.pv_table);
+    Deepening result;
+    const int32_t last = std::min(depth_limit, MAX_SEARCH_DEPTH);
+    for (int32_t depth = 1; depth <= last; ++depth) {
+        if (depth > 1 && !hooks.iteration_may_start()) break;
+        const uint32_t t0 = clock_ms();
+        Move best{};
+        const bool found = iterate_root(s, pos, depth, limits, hooks, best);
+        const int32_t elapsed = elapsed_since(t0);
+        // An interrupted iteration is dropped whole, even if it saw every root move.
+        if (s.stop_flag) {
+            if (result.pv.empty() && found) result.pv = root_pv(s.pv_table);
+            break;
+        }
+        result = {true, found, best, root_pv(s.pv_table)};
+        hooks.iteration_done(
+            {depth, s.pv_table.deepest_ply, s.best_score, s.node_count, elapsed, result.pv});
+        if (limits && limits->mate > 0 && proves_mate_within(s.best_score, depth, limits->mate))
+            break;
+    }
+    return result;
+}
+
 } // namespace
 
 bool search_root(SearchState &s, Position &pos, int32_t depth, ClassicHooks &hooks, Move &best) {
@@ -87,46 +125,15 @@ bool search_root(SearchState &s, Position &pos, int32_t depth, ClassicHooks &hoo
 
 ClassicResult think(SearchState &s, Position &pos, int32_t depth_limit, int32_t time_budget_ms,
                     ClassicHooks &hooks) {
-    ClassicResult result;
-    clear_pv(s.pv_table);
     // A budget of 0 or less has passed at the first poll; a deadline 2^31 ms away
     // would read as the future.
     s.deadline_ms = clock_ms() + static_cast<uint32_t>(std::max(time_budget_ms, 0));
     s.stop_flag = false;
-
-    const int32_t last = std::min(depth_limit, MAX_SEARCH_DEPTH);
-    for (int32_t depth = 1; depth <= last; ++depth) {
-        const uint32_t t0 = clock_ms();
-        Move best{};
-        const bool found = iterate_root(s, pos, depth, nullptr, hooks, best);
-        const int32_t elapsed = elapsed_since(t0);
-        // An interrupted iteration is dropped whole, even if it saw every root move.
-        if (s.stop_flag) break;
-        result = {true, found, best};
-        hooks.iteration_done({depth, s.pv_table.deepest_ply, s.best_score, s.node_count, elapsed,
-                              root_pv(s.pv_table)});
-    }
-    return result;
+    const Deepening done = deepen(s, pos, depth_limit, nullptr, hooks);
+    return {done.completed, done.found, done.best};
 }
 
 SearchResult think_with_limits(SearchState &s, Position &pos, const SearchLimits &limits,
                                ClassicHooks &hooks) {
-    clear_pv(s.pv_table);
-    SearchResult result;
-    const int32_t last = std::min(limits.depth, MAX_SEARCH_DEPTH);
-    for (int32_t depth = 1; depth <= last; ++depth) {
-        if (depth > 1 && !hooks.iteration_may_start()) break;
-        Move best{};
-        const bool found = iterate_root(s, pos, depth, &limits, hooks, best);
-        if (s.stop_flag) {
-            // Before the first iteration ends, the best root move searched so far.
-            if (result.pv.empty() && found) result.pv = root_pv(s.pv_table);
-            break;
-        }
-        result.pv = root_pv(s.pv_table);
-        hooks.iteration_done(
-            {depth, s.pv_table.deepest_ply, s.best_score, s.node_count, 0, result.pv});
-        if (limits.mate > 0 && proves_mate_within(s.best_score, depth, limits.mate)) break;
-    }
-    return result;
+    return {deepen(s, pos, limits.depth, &limits, hooks).pv};
 }

@@ -51,7 +51,7 @@ struct ClassicResult {
 bool search_root(SearchState &s, Position &pos, int32_t depth, ClassicHooks &hooks, Move &best);
 
 // Iterative deepening up to the depth limit within the time budget, reporting
-// every completed iteration.
+// every completed iteration. think and think_with_limits share one driver.
 ClassicResult think(SearchState &s, Position &pos, int32_t depth_limit, int32_t time_budget_ms,
                     ClassicHooks &hooks);
 
@@ -59,8 +59,9 @@ ClassicResult think(SearchState &s, Position &pos, int32_t depth_limit, int32_t 
 ReportedScore reported_score(int32_t score);
 
 // Classic's iterative deepening under the standard dialect's limits (see
-// search/limits.h): until the first of the limits, or until the poll sets
-// the state's stop_flag, over the root moves "searchmoves" allows, a mate search ending at the
-// first mate proven within its moves. The root must have a legal move.
+// search/limits.h): until the first of the limits, or until the poll sets the
+// state's stop_flag, over the root moves "searchmoves" allows, a mate search
+// ending at the first mate proven within its moves. Iterations after the first
+// begin only when the hooks allow. The root must have a legal move.
 SearchResult think_with_limits(SearchState &s, Position &pos, const SearchLimits &limits,
                                ClassicHooks &hooks);
