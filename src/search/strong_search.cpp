@@ -71,6 +71,15 @@ ReductionTable make_reductions() {
 
 const ReductionTable reductions = make_reductions();
 
+// Whether a stored result answers the window: an exact score, or a bound on the
+// side of the window it proves.
+bool settles(const HashEntry &entry, int32_t ply, int32_t alpha, int32_t beta) {
+    const int32_t score = score_from_hash(entry.score, ply);
+    const Bound bound = entry.bound();
+    return bound == Bound::EXACT || (bound == Bound::LOWER && score >= beta) ||
+           (bound == Bound::UPPER && score <= alpha);
+}
+
 struct ScoredMove {
     int32_t score;
     int32_t index;
@@ -111,6 +120,11 @@ class Searcher {
     void update_pv(int32_t ply, const Move &move);
     void report_line(int32_t depth, int32_t line);
     void play(const Move &move, int32_t ply);
+    int32_t piece_index(const Move &move) const;
+    // The continuation-history entry of a quiet move after the move `back` plies
+    // before it; null when there was none (the root, or a passed move).
+    int16_t *continuation(int32_t ply, int32_t back, int32_t piece, int32_t to);
+    int32_t quiet_score(const Move &move, int32_t ply);
     void take_back(const Move &move);
 
     StrongEngine &engine_;
@@ -127,7 +141,10 @@ class Searcher {
     int32_t eval_stack_[STRONG_MAX_PLY + 2] = {};
 
     uint16_t killers_[STRONG_MAX_PLY + 2][2] = {};
+    uint16_t excluded_[STRONG_MAX_PLY + 2] = {};  // the move a singularity test leaves out
     uint16_t path_move_[STRONG_MAX_PLY + 2] = {}; // the move played at each ply; 0: passed
+    int8_t path_piece_[STRONG_MAX_PLY + 2] = {};  // its piece index; -1: passed
+    int8_t path_to_[STRONG_MAX_PLY + 2] = {};     // its destination square
     Move pv_[STRONG_MAX_PLY + 2][STRONG_MAX_PLY + 2];
     int32_t pv_length_[STRONG_MAX_PLY + 2] = {};
 
@@ -188,7 +205,30 @@ void Searcher::play(const Move &move, int32_t ply) {
     fifty_[ply + 1] = resets ? 0 : fifty_[ply] + 1;
     keys_[root_index_ + ply + 1] = key;
     path_move_[ply] = encode_move(move);
+    path_piece_[ply] = static_cast<int8_t>(piece_index(move));
+    path_to_[ply] = static_cast<int8_t>(to_square(move));
     make_move(pos_, move);
+}
+
+int32_t Searcher::piece_index(const Move &move) const {
+    const Piece *mover = pos_.board.squares[move.from_file][move.from_rank];
+    return side_index(pos_.side_to_move) * 6 + type_of(mover->code) - 1;
+}
+
+int16_t *Searcher::continuation(int32_t ply, int32_t back, int32_t piece, int32_t to) {
+    if (ply < back || path_piece_[ply - back] < 0) return nullptr;
+    const size_t before = static_cast<size_t>(path_piece_[ply - back]) * 64 +
+                          static_cast<size_t>(path_to_[ply - back]);
+    return &engine_.continuation[((before * 12) + static_cast<size_t>(piece)) * 64 +
+                                 static_cast<size_t>(to)];
+}
+
+int32_t Searcher::quiet_score(const Move &move, int32_t ply) {
+    const int32_t piece = piece_index(move), to = to_square(move);
+    int32_t score = engine_.history[side_index(pos_.side_to_move)][from_square(move)][to];
+    for (int32_t back = 1; back <= 2; ++back)
+        if (const int16_t *entry = continuation(ply, back, piece, to)) score += *entry;
+    return score;
 }
 
 void Searcher::take_back(const Move &move) {
@@ -203,7 +243,6 @@ void Searcher::update_pv(int32_t ply, const Move &move) {
 }
 
 void Searcher::order(const MoveList &moves, ScoredMove *scored, uint16_t hash_move, int32_t ply) {
-    const int32_t side = side_index(pos_.side_to_move);
     const uint16_t previous = ply > 0 ? path_move_[ply - 1] : 0;
     const uint16_t counter =
         previous ? engine_.counter_moves[previous & 63][(previous >> 6) & 63] : 0;
@@ -232,7 +271,7 @@ void Searcher::order(const MoveList &moves, ScoredMove *scored, uint16_t hash_mo
         } else if (code == counter) {
             score = 1 << 27;
         } else {
-            score = engine_.history[side][from_square(m)][to_square(m)];
+            score = quiet_score(m, ply);
         }
         scored[i] = {score, i};
     }
@@ -261,6 +300,10 @@ void Searcher::remember_quiet(const Move &best, const ScoredMove *tried, int32_t
     auto adjust = [&](const Move &m, int32_t delta) {
         int32_t &h = engine_.history[side][from_square(m)][to_square(m)];
         h += delta - h * std::abs(delta) / 16384;
+        const int32_t piece = piece_index(m), to = to_square(m);
+        for (int32_t back = 1; back <= 2; ++back)
+            if (int16_t *entry = continuation(ply, back, piece, to))
+                *entry = static_cast<int16_t>(*entry + delta - *entry * std::abs(delta) / 16384);
     };
     adjust(best, bonus);
     // The quiet moves tried before it failed to do what it did.
@@ -280,13 +323,7 @@ int32_t Searcher::quiescence(int32_t alpha, int32_t beta, int32_t ply) {
 
     const uint64_t key = keys_[root_index_ + ply];
     const HashEntry *entry = table_.probe(key);
-    if (entry) {
-        const int32_t score = score_from_hash(entry->score, ply);
-        const Bound bound = entry->bound();
-        if (bound == Bound::EXACT || (bound == Bound::LOWER && score >= beta) ||
-            (bound == Bound::UPPER && score <= alpha))
-            return score;
-    }
+    if (entry && settles(*entry, ply, alpha, beta)) return score_from_hash(entry->score, ply);
 
     PositionBits pb;
     analyse_position(pos_, pb, false);
@@ -355,15 +392,16 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     if (alpha >= beta) return alpha;
 
     const uint64_t key = keys_[root_index_ + ply];
+    const uint16_t excluded = excluded_[ply];
     const HashEntry *entry = table_.probe(key);
     const uint16_t hash_move = entry ? entry->move : 0;
-    if (entry && !pv_node && entry->depth >= depth && fifty_[ply] < 90) {
-        const int32_t score = score_from_hash(entry->score, ply);
-        const Bound bound = entry->bound();
-        if (bound == Bound::EXACT || (bound == Bound::LOWER && score >= beta) ||
-            (bound == Bound::UPPER && score <= alpha))
-            return score;
-    }
+    if (entry && !excluded && !pv_node && entry->depth >= depth && fifty_[ply] < 90 &&
+        settles(*entry, ply, alpha, beta))
+        return score_from_hash(entry->score, ply);
+    // Read now: the searches below may overwrite the entry.
+    const int32_t hash_depth = entry ? entry->depth : 0;
+    const Bound hash_bound = entry ? entry->bound() : Bound::NONE;
+    const int32_t hash_score = entry ? score_from_hash(entry->score, ply) : 0;
 
     PositionBits pb;
     analyse_position(pos_, pb, false);
@@ -377,7 +415,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     eval_stack_[ply] = checked ? -INFINITE_SCORE : static_eval;
     const bool improving = !checked && ply >= 2 && static_eval > eval_stack_[ply - 2];
 
-    if (pruning() && !pv_node && !checked) {
+    if (pruning() && !pv_node && !checked && !excluded) {
         // Far enough above beta that a shallow search would not bring it down.
         if (depth <= 8 && static_eval - 80 * depth + (improving ? 40 : 0) >= beta &&
             std::abs(beta) < MATE_BOUND)
@@ -396,6 +434,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
             keys_[root_index_ + ply + 1] = key_after_null(pos_, key);
             fifty_[ply + 1] = fifty_[ply] + 1;
             path_move_[ply] = 0;
+            path_piece_[ply] = -1;
             pos_.ep_file = pos_.ep_rank = -1;
             pos_.side_to_move = other(pos_.side_to_move);
             const int32_t score = -search(-beta, -beta + 1, depth - 1 - reduction, ply + 1, false);
@@ -409,6 +448,24 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     // Without a move from the table, a shallower search here is cheaper than a
     // poorly ordered full one.
     if (pruning() && !hash_move && depth >= 4 && !checked) --depth;
+
+    // Singular extension: when every other move falls well short of the table's
+    // score, the table's move is the only one and gets a ply more. When even the
+    // others reach beta, several moves refute and the node is cut at once.
+    bool singular = false;
+    if (pruning() && !excluded && ply > 0 && depth >= 8 && hash_move &&
+        hash_bound != Bound::UPPER && hash_depth >= depth - 3 &&
+        std::abs(hash_score) < MATE_BOUND) {
+        const int32_t singular_beta = hash_score - 2 * depth;
+        excluded_[ply] = hash_move;
+        const int32_t score = search(singular_beta - 1, singular_beta, (depth - 1) / 2, ply, false);
+        excluded_[ply] = 0;
+        if (stop_) return 0;
+        if (score < singular_beta)
+            singular = true;
+        else if (singular_beta >= beta)
+            return singular_beta;
+    }
 
     const MoveList moves = generate_legal_moves(pos_, pb, nullptr);
     if (moves.empty()) return checked ? -MATE_VALUE + ply : 0;
@@ -426,7 +483,10 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     const int32_t them = 1 - side;
     for (int32_t n = 0; n < count; ++n) {
         const Move &move = pick(moves, scored, n, count);
+        const uint16_t code = encode_move(move);
+        if (code == excluded) continue;
         const bool quiet = is_quiet(move);
+        const int32_t move_history = quiet ? quiet_score(move, ply) : 0;
         if (pruning() && ply > 0 && best > -MATE_BOUND && !checked) {
             // Late quiet moves at shallow depth, and quiet moves that cannot
             // bring the score near alpha.
@@ -443,7 +503,8 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
         const BoardBits &after = pos_.board.bits;
         const int32_t their_king = lowest_square(after.type[KING] & after.colour[them]);
         const bool gives_check = square_attacked(after, their_king, them, after.occupied);
-        const int32_t new_depth = depth - 1 + (gives_check ? 1 : 0);
+        const bool extend = gives_check || (singular && code == hash_move);
+        const int32_t new_depth = depth - 1 + (extend ? 1 : 0);
         int32_t score;
         if (searched == 0) {
             score = -search(-beta, -alpha, new_depth, ply + 1, true);
@@ -453,9 +514,8 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
                 reduction = reductions.r[std::min(depth, 63)][std::min(searched, 63)];
                 if (pv_node) --reduction;
                 if (!improving) ++reduction;
-                const uint16_t code = encode_move(move);
                 if (code == killers_[ply][0] || code == killers_[ply][1]) --reduction;
-                reduction -= engine_.history[side][from_square(move)][to_square(move)] / 6000;
+                reduction -= move_history / 8000;
                 reduction = std::clamp(reduction, 0, new_depth - 1);
             }
             score = -search(-alpha - 1, -alpha, new_depth - reduction, ply + 1, true);
@@ -483,6 +543,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     }
     // Every move was pruned: the position is no better than alpha.
     if (searched == 0) return alpha;
+    if (excluded) return best;
     const Bound bound = best >= beta            ? Bound::LOWER
                         : best > original_alpha ? Bound::EXACT
                                                 : Bound::UPPER;
@@ -729,6 +790,7 @@ void StrongEngine::new_game() {
     for (auto &from : counter_moves)
         for (uint16_t &move : from)
             move = 0;
+    std::fill(continuation.begin(), continuation.end(), int16_t{0});
 }
 
 StrongResult strong_search(StrongEngine &engine, Position &pos, const GameHistory &history,

@@ -108,6 +108,11 @@ class StrongEngine {
     int32_t history[2][64][64] = {};
     // The quiet move that last refuted a move, by that move's from and to squares.
     uint16_t counter_moves[64][64] = {};
+    // How quiet moves fared after the move one and two plies before: indexed by
+    // that move's piece and square, then this move's piece and square (pieces
+    // as side * 6 + type - 1). Kept on the heap: it is a few megabytes.
+    static constexpr size_t CONTINUATION_SIZE = 12 * 64 * 12 * 64;
+    std::vector<int16_t> continuation = std::vector<int16_t>(CONTINUATION_SIZE);
 };
 
 // Searches the position and leaves it as it found it. The history holds the
