@@ -123,6 +123,10 @@ bool Game::play(const std::string &uci) {
     return true;
 }
 
+std::string Game::fen() const {
+    return position_to_fen(*position_);
+}
+
 std::string Game::san(const std::string &uci) {
     Position &position = *position_;
     Move move{};

@@ -34,6 +34,8 @@ class Game {
     Ending ending();
 
     bool white_to_move();
+    // The current position as FEN.
+    std::string fen() const;
     const std::string &start_fen() const { return start_fen_; }
     const std::vector<std::string> &moves() const { return moves_; }
     // The fullmove number of the start position.

@@ -6,89 +6,8 @@
 
 namespace {
 
-// Piece-square values as published, in the familiar layout: the eighth rank
-// first, files a to h, from White's point of view.
-using Table = int16_t[64];
-
-constexpr int32_t mg_value[8] = {0, 82, 337, 365, 477, 1025, 0, 0};
-constexpr int32_t eg_value[8] = {0, 94, 281, 297, 512, 936, 0, 0};
 constexpr int32_t phase_weight[8] = {0, 0, 1, 1, 2, 4, 0, 0};
 constexpr int32_t FULL_PHASE = 24;
-
-constexpr Table mg_pawn = {0,   0,  0,   0,   0,   0,  0,  0,   98,  134, 61, 95,  68, 126, 34, -11,
-                           -6,  7,  26,  31,  65,  56, 25, -20, -14, 13,  6,  21,  23, 12,  17, -23,
-                           -27, -2, -5,  12,  17,  6,  10, -25, -26, -4,  -4, -10, 3,  3,   33, -12,
-                           -35, -1, -20, -23, -15, 24, 38, -22, 0,   0,   0,  0,   0,  0,   0,  0};
-constexpr Table eg_pawn = {0,  0,   0,  0,  0,  0,  0,  0,  178, 173, 158, 134, 147, 132, 165, 187,
-                           94, 100, 85, 67, 56, 53, 82, 84, 32,  24,  13,  5,   -2,  4,   17,  17,
-                           13, 9,   -3, -7, -7, -8, 3,  -1, 4,   7,   -6,  1,   0,   -5,  -1,  -8,
-                           13, 8,   8,  10, 13, 0,  2,  -7, 0,   0,   0,   0,   0,   0,   0,   0};
-constexpr Table mg_knight = {-167, -89, -34, -49, 61,   -97, -15, -107, -73, -41, 72,  36,  23,
-                             62,   7,   -17, -47, 60,   37,  65,  84,   129, 73,  44,  -9,  17,
-                             19,   53,  37,  69,  18,   22,  -13, 4,    16,  13,  28,  19,  21,
-                             -8,   -23, -9,  12,  10,   19,  17,  25,   -16, -29, -53, -12, -3,
-                             -1,   18,  -14, -19, -105, -21, -58, -33,  -17, -28, -19, -23};
-constexpr Table eg_knight = {-58, -38, -13, -28, -31, -27, -63, -99, -25, -8,  -25, -2,  -9,
-                             -25, -24, -52, -24, -20, 10,  9,   -1,  -9,  -19, -41, -17, 3,
-                             22,  22,  22,  11,  8,   -18, -18, -6,  16,  25,  16,  17,  4,
-                             -18, -23, -3,  -1,  15,  10,  -3,  -20, -22, -42, -20, -10, -5,
-                             -2,  -20, -23, -44, -29, -51, -23, -15, -22, -18, -50, -64};
-constexpr Table mg_bishop = {-29, 4,  -82, -37, -25, -42, 7,   -8,  -26, 16,  -18, -13, 30,
-                             59,  18, -47, -16, 37,  43,  40,  35,  50,  37,  -2,  -4,  5,
-                             19,  50, 37,  37,  7,   -2,  -6,  13,  13,  26,  34,  12,  10,
-                             4,   0,  15,  15,  15,  14,  27,  18,  10,  4,   15,  16,  0,
-                             7,   21, 33,  1,   -33, -3,  -14, -21, -13, -12, -39, -21};
-constexpr Table eg_bishop = {-14, -21, -11, -8,  -7,  -9, -17, -24, -8,  -4,  7,   -12, -3,
-                             -13, -4,  -14, 2,   -8,  0,  -1,  -2,  6,   0,   4,   -3,  9,
-                             12,  9,   14,  10,  3,   2,  -6,  3,   13,  19,  7,   10,  -3,
-                             -9,  -12, -3,  8,   10,  13, 3,   -7,  -15, -14, -18, -7,  -1,
-                             4,   -9,  -15, -27, -23, -9, -23, -5,  -9,  -16, -5,  -17};
-constexpr Table mg_rook = {32,  42,  32,  51,  63,  9,   31,  43,  27,  32,  58,  62,  80,
-                           67,  26,  44,  -5,  19,  26,  36,  17,  45,  61,  16,  -24, -11,
-                           7,   26,  24,  35,  -8,  -20, -36, -26, -12, -1,  9,   -7,  6,
-                           -23, -45, -25, -16, -17, 3,   0,   -5,  -33, -44, -16, -20, -9,
-                           -1,  11,  -6,  -71, -19, -13, 1,   17,  16,  7,   -37, -26};
-constexpr Table eg_rook = {13, 10, 18, 15, 12, 12, 8,   5,   11, 13, 13, 11, -3, 3,   8,  3,
-                           7,  7,  7,  5,  4,  -3, -5,  -3,  4,  3,  13, 1,  2,  1,   -1, 2,
-                           3,  5,  8,  4,  -5, -6, -8,  -11, -4, 0,  -5, -1, -7, -12, -8, -16,
-                           -6, -6, 0,  2,  -9, -9, -11, -3,  -9, 2,  3,  -1, -5, -13, 4,  -20};
-constexpr Table mg_queen = {-28, 0,   29, 12,  59,  44,  43, 45,  -24, -39, -5,  1,   -16,
-                            57,  28,  54, -13, -17, 7,   8,  29,  56,  47,  57,  -27, -27,
-                            -16, -16, -1, 17,  -2,  1,   -9, -26, -9,  -10, -2,  -4,  3,
-                            -3,  -14, 2,  -11, -2,  -5,  2,  14,  5,   -35, -8,  11,  2,
-                            8,   15,  -3, 1,   -1,  -18, -9, 10,  -15, -25, -31, -50};
-constexpr Table eg_queen = {-9,  22,  22,  27,  27,  19,  10,  20,  -17, 20,  32,  41,  58,
-                            25,  30,  0,   -20, 6,   9,   49,  47,  35,  19,  9,   3,   22,
-                            24,  45,  57,  40,  57,  36,  -18, 28,  19,  47,  31,  34,  39,
-                            23,  -16, -27, 15,  6,   9,   17,  10,  5,   -22, -23, -30, -16,
-                            -16, -23, -36, -32, -33, -28, -22, -43, -5,  -32, -20, -41};
-constexpr Table mg_king = {-65, 23,  16,  -15, -56, -34, 2,   13,  29,  -1,  -20, -7,  -8,
-                           -4,  -38, -29, -9,  24,  2,   -16, -20, 6,   22,  -22, -17, -20,
-                           -12, -27, -30, -25, -14, -36, -49, -1,  -27, -39, -46, -44, -33,
-                           -51, -14, -14, -22, -46, -44, -30, -15, -27, 1,   7,   -8,  -64,
-                           -43, -16, 9,   8,   -15, 36,  12,  -54, 8,   -28, 24,  14};
-constexpr Table eg_king = {-74, -35, -18, -18, -11, 15,  4,   -17, -12, 17,  14,  17, 17,
-                           38,  23,  11,  10,  17,  23,  15,  20,  45,  44,  13,  -8, 22,
-                           24,  27,  26,  33,  26,  3,   -18, -4,  21,  24,  27,  23, 9,
-                           -11, -19, -3,  11,  21,  23,  16,  7,   -9,  -27, -11, 4,  13,
-                           14,  4,   -5,  -17, -53, -34, -21, -11, -28, -14, -24, -43};
-
-constexpr const int16_t *mg_table[8] = {nullptr, mg_pawn,  mg_knight, mg_bishop,
-                                        mg_rook, mg_queen, mg_king,   nullptr};
-constexpr const int16_t *eg_table[8] = {nullptr, eg_pawn,  eg_knight, eg_bishop,
-                                        eg_rook, eg_queen, eg_king,   nullptr};
-
-// Bonuses by how far a passed pawn has come (1: still at home, 6: one step from
-// promoting).
-constexpr int32_t passed_mg[8] = {0, 0, 5, 10, 20, 40, 70, 0};
-constexpr int32_t passed_eg[8] = {0, 5, 10, 20, 40, 70, 120, 0};
-
-// Per square reached, around a typical count.
-constexpr int32_t mobility_mg[8] = {0, 0, 4, 4, 2, 1, 0, 0};
-constexpr int32_t mobility_eg[8] = {0, 0, 4, 5, 4, 2, 0, 0};
-constexpr int32_t mobility_mid[8] = {0, 0, 4, 6, 6, 12, 0, 0};
-// Weight of one attack on the squares around the enemy king.
-constexpr int32_t king_attack_weight[8] = {0, 0, 2, 2, 3, 5, 0, 0};
 
 // Pawn masks, built once: the files beside, and the squares ahead on the same
 // and neighbouring files (for a White [0] or Black [1] pawn).
@@ -153,9 +72,79 @@ struct Score {
     }
 };
 
+// The rank distance from the king to the nearest pawn of the set in front of
+// it on the file, or 0 when there is none.
+int32_t pawn_distance_ahead(Bitboard pawns, int32_t side, int32_t king_square, int32_t file) {
+    const Bitboard ahead = pawns & pawn_masks.file[file] & pawn_masks.passed[side][king_square];
+    if (!ahead) return 0;
+    const int32_t nearest = side == 0 ? highest_square(ahead) : lowest_square(ahead);
+    return std::abs(rank_of(nearest) - rank_of(king_square));
+}
+
+// The own king's shelter: its pawns one or two steps in front of it, no open
+// files beside it, and no enemy pawns storming it.
+void evaluate_king_shelter(const EvalParams &p, const BoardBits &bits, int32_t side, Score &score) {
+    const Bitboard own = bits.colour[side];
+    const Bitboard king = own & bits.type[KING];
+    if (!king) return;
+    const Bitboard own_pawns = own & bits.type[PAWN];
+    const Bitboard enemy_pawns = bits.colour[1 - side] & bits.type[PAWN];
+    const int32_t ks = lowest_square(king);
+    const int32_t ahead = side == 0 ? ks - 1 : ks + 1;
+    if (rank_of(ks) != (side == 0 ? 0 : 7)) {
+        const Bitboard shelter = (geometry.king[ahead] | bit(ahead)) & pawn_masks.passed[side][ks];
+        score.add(std::min(popcount(shelter & own_pawns), 3) * p.shelter_mg, 0);
+    }
+    for (int32_t f = std::max(file_of(ks) - 1, 0); f <= std::min(file_of(ks) + 1, 7); ++f) {
+        if (!(own_pawns & pawn_masks.file[f]))
+            score.add(enemy_pawns & pawn_masks.file[f] ? p.king_half_open_file : p.king_open_file,
+                      0);
+        score.add(p.storm_mg[pawn_distance_ahead(enemy_pawns, side, ks, f)], 0);
+    }
+}
+
+// A pawn's own terms: passed, isolated, doubled, connected.
+void evaluate_pawn(const EvalParams &p, const BoardBits &bits, int32_t side, bool to_move,
+                   int32_t s, Score &score) {
+    const Bitboard own = bits.colour[side], enemy = bits.colour[1 - side];
+    const Bitboard own_pawns = own & bits.type[PAWN], enemy_pawns = enemy & bits.type[PAWN];
+    const Bitboard enemy_king = enemy & bits.type[KING];
+    const int32_t f = file_of(s);
+    const int32_t advance = side == 0 ? 7 - rank_of(s) : rank_of(s);
+    if (!(enemy_pawns & pawn_masks.passed[side][s])) {
+        score.add(p.passed_mg[advance], p.passed_eg[advance]);
+        // In the ending the kings race for the square in front of it.
+        const int32_t front = side == 0 ? s - 1 : s + 1;
+        const Bitboard own_king = own & bits.type[KING];
+        const int32_t enemy_king_square = enemy_king ? lowest_square(enemy_king) : 0;
+        if (enemy_king && own_king && advance >= 3)
+            score.add(
+                0, (distance(enemy_king_square, front) - distance(lowest_square(own_king), front)) *
+                       advance * p.passed_king_race);
+        // Against pawns alone, a pawn the king cannot catch queens.
+        if (enemy_king && !has_pieces(bits, 1 - side)) {
+            const int32_t promote = square_of(f, side == 0 ? 0 : 7);
+            const int32_t steps = std::min(7 - advance, 5);
+            if (distance(enemy_king_square, promote) - (to_move ? 0 : 1) > steps &&
+                !(own & pawn_masks.passed[side][s] & pawn_masks.file[f]))
+                score.add(0, p.unstoppable);
+        }
+        // A free path to promotion is worth more.
+        if (!(bits.occupied & bit(front)))
+            score.add(advance * p.passed_free_mg, advance * p.passed_free_eg);
+    }
+    if (!(own_pawns & pawn_masks.neighbours[f])) score.add(p.isolated_mg, p.isolated_eg);
+    // Each pawn with another of its side ahead of it on the file.
+    if (own_pawns & pawn_masks.passed[side][s] & pawn_masks.file[f])
+        score.add(p.doubled_mg, p.doubled_eg);
+    const Bitboard beside = (f > 0 ? bit(s - 8) : 0) | (f < 7 ? bit(s + 8) : 0);
+    if (own_pawns & (beside | geometry.pawn_attacks[1 - side][s]))
+        score.add(p.connected_mg[advance], p.connected_eg[advance]);
+}
+
 // Everything but the endgame rules, for one side, added to its score.
-void evaluate_side(const BoardBits &bits, int32_t side, bool to_move, Score &score,
-                   int32_t &phase) {
+void evaluate_side(const EvalParams &p, const BoardBits &bits, int32_t side, bool to_move,
+                   Score &score, int32_t &phase) {
     const Bitboard own = bits.colour[side], enemy = bits.colour[1 - side];
     const Bitboard own_pawns = own & bits.type[PAWN], enemy_pawns = enemy & bits.type[PAWN];
     const Bitboard enemy_pawn_attacks = pawn_attacks_of(enemy_pawns, 1 - side);
@@ -163,46 +152,26 @@ void evaluate_side(const BoardBits &bits, int32_t side, bool to_move, Score &sco
     const Bitboard enemy_king = enemy & bits.type[KING];
     const int32_t enemy_king_square = enemy_king ? lowest_square(enemy_king) : 0;
     const Bitboard king_zone = geometry.king[enemy_king_square] | enemy_king;
+    const Bitboard enemy_majors = enemy & (bits.type[ROOK] | bits.type[QUEEN]);
     int32_t attack_units = 0, attackers = 0;
 
     for (PieceCode type = PAWN; type <= KING; ++type) {
         for (Bitboard b = own & bits.type[type]; b; b &= b - 1) {
             const int32_t s = lowest_square(b), i = table_index(side, s);
-            score.add(mg_value[type] + mg_table[type][i], eg_value[type] + eg_table[type][i]);
+            score.add(p.value_mg[type] + p.pst_mg[type][i], p.value_eg[type] + p.pst_eg[type][i]);
             phase += phase_weight[type];
+            const int32_t advance = side == 0 ? 7 - rank_of(s) : rank_of(s);
             Bitboard reach = 0;
             switch (type) {
-            case PAWN: {
-                const int32_t f = file_of(s);
-                if (!(enemy_pawns & pawn_masks.passed[side][s])) {
-                    const int32_t advance = side == 0 ? 7 - rank_of(s) : rank_of(s);
-                    score.add(passed_mg[advance], passed_eg[advance]);
-                    // In the ending the kings race for the square in front of it.
-                    const int32_t front = side == 0 ? s - 1 : s + 1;
-                    const Bitboard own_king = own & bits.type[KING];
-                    if (enemy_king && own_king && advance >= 3)
-                        score.add(0, (distance(enemy_king_square, front) -
-                                      distance(lowest_square(own_king), front)) *
-                                         advance * 3);
-                    // Against pawns alone, a pawn the king cannot catch queens.
-                    if (enemy_king && !has_pieces(bits, 1 - side)) {
-                        const int32_t promote = square_of(file_of(s), side == 0 ? 0 : 7);
-                        const int32_t steps = std::min(7 - advance, 5);
-                        if (distance(enemy_king_square, promote) - (to_move ? 0 : 1) > steps &&
-                            !(own & pawn_masks.passed[side][s] & pawn_masks.file[f]))
-                            score.add(0, 500);
-                    }
-                    // A free path to promotion is worth more.
-                    if (!(bits.occupied & bit(front))) score.add(advance * 2, advance * 4);
-                }
-                if (!(own_pawns & pawn_masks.neighbours[f])) score.add(-10, -15);
-                // Each pawn with another of its side ahead of it on the file.
-                if (own_pawns & pawn_masks.passed[side][s] & pawn_masks.file[f])
-                    score.add(-10, -20);
+            case PAWN:
+                evaluate_pawn(p, bits, side, to_move, s, score);
                 continue;
-            }
             case KNIGHT:
                 reach = geometry.knight[s];
+                if (advance >= 3 && advance <= 5 &&
+                    (own_pawns & geometry.pawn_attacks[1 - side][s]) &&
+                    !(enemy_pawns & pawn_masks.passed[side][s] & pawn_masks.neighbours[file_of(s)]))
+                    score.add(p.outpost_mg, p.outpost_eg);
                 break;
             case BISHOP:
                 reach = diagonal_attacks(s, bits.occupied);
@@ -212,10 +181,11 @@ void evaluate_side(const BoardBits &bits, int32_t side, bool to_move, Score &sco
                 const Bitboard file = pawn_masks.file[file_of(s)];
                 if (!(file & own_pawns)) {
                     if (!(file & enemy_pawns))
-                        score.add(25, 10);
+                        score.add(p.rook_open_mg, p.rook_open_eg);
                     else
-                        score.add(12, 6);
+                        score.add(p.rook_half_open_mg, p.rook_half_open_eg);
                 }
+                if (advance == 6) score.add(p.rook_seventh_mg, p.rook_seventh_eg);
                 break;
             }
             case QUEEN:
@@ -224,35 +194,24 @@ void evaluate_side(const BoardBits &bits, int32_t side, bool to_move, Score &sco
             default:
                 continue;
             }
-            const int32_t count = popcount(reach & safe) - mobility_mid[type];
-            score.add(count * mobility_mg[type], count * mobility_eg[type]);
+            const int32_t count = popcount(reach & safe) - p.mobility_mid[type];
+            score.add(count * p.mobility_mg[type], count * p.mobility_eg[type]);
+            if (type <= BISHOP && (reach & enemy_majors))
+                score.add(p.threat_minor_mg, p.threat_minor_eg);
             if (const int32_t hits = popcount(reach & king_zone)) {
-                attack_units += hits * king_attack_weight[type];
+                attack_units += hits * p.king_attack_weight[type];
                 ++attackers;
             }
         }
     }
-    if (popcount(own & bits.type[BISHOP]) >= 2) score.add(30, 50);
+    if (popcount(own & bits.type[BISHOP]) >= 2) score.add(p.bishop_pair_mg, p.bishop_pair_eg);
+    const Bitboard enemy_pieces = enemy & ~bits.type[PAWN] & ~bits.type[KING];
+    if (const int32_t hit = popcount(pawn_attacks_of(own_pawns, side) & enemy_pieces))
+        score.add(hit * p.threat_pawn_mg, hit * p.threat_pawn_eg);
     // Pressure on the enemy king grows faster than the attacks, and only counts
     // with more than one piece joining in.
-    if (attackers >= 2) score.add(std::min(attack_units * attack_units / 4, 300), 0);
-
-    // The own king's shelter: pawns one or two steps in front of it, and no
-    // open files beside it.
-    const Bitboard king = own & bits.type[KING];
-    if (king) {
-        const int32_t ks = lowest_square(king);
-        const int32_t ahead = side == 0 ? ks - 1 : ks + 1;
-        if (rank_of(ks) != (side == 0 ? 0 : 7)) {
-            const Bitboard shelter =
-                (geometry.king[ahead] | bit(ahead)) & pawn_masks.passed[side][ks];
-            score.add(std::min(popcount(shelter & own_pawns), 3) * 12, 0);
-        }
-        for (int32_t f = std::max(file_of(ks) - 1, 0); f <= std::min(file_of(ks) + 1, 7); ++f) {
-            if (own_pawns & pawn_masks.file[f]) continue;
-            score.add(enemy_pawns & pawn_masks.file[f] ? -15 : -25, 0);
-        }
-    }
+    if (attackers >= 2) score.add(std::min(attack_units * attack_units / 4, p.king_attack_cap), 0);
+    evaluate_king_shelter(p, bits, side, score);
 }
 
 } // namespace
@@ -267,12 +226,12 @@ bool has_pieces(const BoardBits &bits, int32_t side) {
            (bits.type[KNIGHT] | bits.type[BISHOP] | bits.type[ROOK] | bits.type[QUEEN]);
 }
 
-int32_t strong_evaluate(const Position &pos) {
+int32_t strong_evaluate(const Position &pos, const EvalParams &params) {
     const BoardBits &bits = pos.board.bits;
     Score side_score[2];
     int32_t phase = 0;
-    evaluate_side(bits, 0, pos.side_to_move == WHITE, side_score[0], phase);
-    evaluate_side(bits, 1, pos.side_to_move == BLACK, side_score[1], phase);
+    evaluate_side(params, bits, 0, pos.side_to_move == WHITE, side_score[0], phase);
+    evaluate_side(params, bits, 1, pos.side_to_move == BLACK, side_score[1], phase);
     phase = std::min(phase, FULL_PHASE);
     const int32_t mg = side_score[0].mg - side_score[1].mg;
     int32_t eg = side_score[0].eg - side_score[1].eg;
@@ -297,17 +256,16 @@ int32_t strong_evaluate(const Position &pos) {
         auto worth = [&bits](int32_t side) {
             int32_t total = 0;
             for (PieceCode t = KNIGHT; t <= QUEEN; ++t)
-                total += popcount(bits.colour[side] & bits.type[t]) * mg_value[t];
+                total += popcount(bits.colour[side] & bits.type[t]) * strong_piece_value[t];
             return total;
         };
         const int32_t margin = worth(strong) - worth(weak);
         const int32_t sign = strong == 0 ? 1 : -1;
-        if (!weak_men && margin >= mg_value[ROOK])
+        if (!weak_men && margin >= strong_piece_value[ROOK])
             score += sign * (200 + 20 * centre_distance(weak_king) +
                              10 * (7 - distance(strong_king, weak_king)));
-        else if (margin <= mg_value[BISHOP])
+        else if (margin <= strong_piece_value[BISHOP])
             score /= 8;
     }
-    const int32_t tempo = 10;
-    return (pos.side_to_move == WHITE ? score : -score) + tempo;
+    return (pos.side_to_move == WHITE ? score : -score) + params.tempo;
 }
