@@ -23,7 +23,8 @@ Texts texts(const MoveList &list) {
 }
 
 Texts legal_moves(Position &position, const Move *preferred = nullptr) {
-    return texts(generate_legal_moves(position, preferred));
+    MoveStore store;
+    return texts(generate_legal_moves(store, position, preferred));
 }
 
 // A preferred move as the search would hold it: built against the current position.
@@ -96,8 +97,9 @@ TEST(MoveOrder, PreferredQuietMoveJoinsTheFrontWhereItWasGenerated) {
 
 TEST(MoveOrder, EnPassantCountsAsACapture) {
     Position position;
+    MoveStore store;
     load_fen(position, "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
-    const MoveList list = generate_legal_moves(position, nullptr);
+    const MoveList list = generate_legal_moves(store, position, nullptr);
     EXPECT_EQ(texts(list), (Texts{"e5-d6", "e5-e6", "e1-d2", "e1-d1", "e1-e2", "e1-f2", "e1-f1"}));
     ASSERT_FALSE(list.empty());
     EXPECT_TRUE(list.front().is_en_passant);
@@ -106,9 +108,10 @@ TEST(MoveOrder, EnPassantCountsAsACapture) {
 
 TEST(MoveOrder, EnPassantOnlyOntoAnEmptyTarget) {
     Position position;
+    MoveStore store;
     // The target square holds a knight: taking it is an ordinary capture, the pawn beside stays.
     load_fen(position, "4k3/8/3n4/3pP3/8/8/8/4K3 w - d6 0 1");
-    const MoveList list = generate_legal_moves(position, nullptr);
+    const MoveList list = generate_legal_moves(store, position, nullptr);
     EXPECT_EQ(texts(list), (Texts{"e5-d6", "e5-e6", "e1-d2", "e1-d1", "e1-e2", "e1-f2", "e1-f1"}));
     ASSERT_FALSE(list.empty());
     EXPECT_FALSE(list.front().is_en_passant);
@@ -116,13 +119,15 @@ TEST(MoveOrder, EnPassantOnlyOntoAnEmptyTarget) {
 
     // A target square that holds an own piece is no step at all.
     load_fen(position, "4k3/8/3N4/3pP3/8/8/8/4K3 w - d6 0 1");
-    EXPECT_EQ(texts(generate_piece_moves(position, piece_on(position, "e5"))), Texts{"e5-e6"});
+    EXPECT_EQ(texts(generate_piece_moves(store, position, piece_on(position, "e5"))),
+              Texts{"e5-e6"});
 }
 
 TEST(MoveOrder, OnlyTheSideToMoveContributes) {
     Position position;
+    MoveStore store;
     new_game(position);
-    apply_move_text(position, "e2e4");
+    apply_move_text(store, position, "e2e4");
     // White's d2 and f2 pawns could step onto the en passant target, but Black is to move.
     EXPECT_EQ(legal_moves(position),
               (Texts{"a7-a6", "a7-a5", "b8-a6", "b8-c6", "b7-b6", "b7-b5", "c7-c6",
@@ -132,11 +137,12 @@ TEST(MoveOrder, OnlyTheSideToMoveContributes) {
 
 TEST(MoveOrder, APawnOfTheSideNotToMoveStepsOntoTheEnPassantTarget) {
     Position position;
+    MoveStore store;
     new_game(position);
-    apply_move_text(position, "e2e4");
-    EXPECT_EQ(texts(generate_piece_moves(position, piece_on(position, "d2"))),
+    apply_move_text(store, position, "e2e4");
+    EXPECT_EQ(texts(generate_piece_moves(store, position, piece_on(position, "d2"))),
               (Texts{"d2-d3", "d2-d4", "d2-e3"}));
-    const MoveList f2 = generate_piece_moves(position, piece_on(position, "f2"));
+    const MoveList f2 = generate_piece_moves(store, position, piece_on(position, "f2"));
     EXPECT_EQ(texts(f2), (Texts{"f2-f3", "f2-f4", "f2-e3"}));
     ASSERT_EQ(f2.size(), 3u);
     // Nothing stands behind e3 to be taken.
@@ -146,6 +152,7 @@ TEST(MoveOrder, APawnOfTheSideNotToMoveStepsOntoTheEnPassantTarget) {
 
 TEST(MoveOrder, EachPieceListsItsMovesInItsGeneratorsOrder) {
     Position position;
+    MoveStore store;
     struct Case {
         const char *fen, *square;
         Texts moves;
@@ -191,16 +198,18 @@ TEST(MoveOrder, EachPieceListsItsMovesInItsGeneratorsOrder) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.square);
         load_fen(position, c.fen);
         ASSERT_NE(piece_on(position, c.square), nullptr);
-        EXPECT_EQ(texts(generate_piece_moves(position, piece_on(position, c.square))), c.moves);
+        EXPECT_EQ(texts(generate_piece_moves(store, position, piece_on(position, c.square))),
+                  c.moves);
     }
 }
 
 TEST(MoveOrder, UnknownPieceCodesHaveNoMoves) {
     Position position;
+    MoveStore store;
     load_fen(position, "4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     for (PieceCode code : {WHITE, WHITE | 7, BLACK | 7, PAWN, PAWN | WHITE | BLACK}) {
         SCOPED_TRACE(code);
         const Piece stray{code, 3, 4, 1};
-        EXPECT_TRUE(generate_piece_moves(position, &stray).empty());
+        EXPECT_TRUE(generate_piece_moves(store, position, &stray).empty());
     }
 }
