@@ -116,6 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
     }
     // The position after the last step too, preferring its first legal move.
-    require_fast_path_agrees(position, 0);
+    require_fast_path_agrees(engine->move_store, position, 0);
     return 0;
 }
