@@ -8,8 +8,8 @@
 
 // The room move lists take their moves from, which grows and shrinks with the
 // search so that no node allocates. Whoever lists moves owns one and hands it to
-// the generators; two searches that share none share nothing. Its arrays are
-// left uninitialised, so pages never reached take no memory.
+// the generators, so two searches with a store each share nothing. Its arrays
+// are left uninitialised: pages never reached take no memory.
 class MoveStore {
   public:
     MoveStore();
