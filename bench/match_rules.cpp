@@ -22,8 +22,8 @@ std::string uci_of(const Move &move) {
 }
 
 // The legal move the text names, if any; the position must be set up.
-bool find_legal(Position &position, const std::string &uci, Move &out) {
-    MoveList legal = generate_legal_moves(position, nullptr);
+bool find_legal(MoveStore &store, Position &position, const std::string &uci, Move &out) {
+    MoveList legal = generate_legal_moves(store, position, nullptr);
     for (const Move &move : legal)
         if (uci_of(move) == uci) {
             out = move;
@@ -32,8 +32,8 @@ bool find_legal(Position &position, const std::string &uci, Move &out) {
     return false;
 }
 
-bool has_legal_move(Position &position) {
-    return !generate_legal_moves(position, nullptr).empty();
+bool has_legal_move(MoveStore &store, Position &position) {
+    return !generate_legal_moves(store, position, nullptr).empty();
 }
 
 // Neither side can ever mate: kings alone, one minor piece, or only bishops
@@ -101,7 +101,9 @@ const char *ending_name(Ending ending) {
     return "none";
 }
 
-Game::Game(const std::string &fen) : position_(std::make_unique<Position>()), start_fen_(fen) {
+Game::Game(const std::string &fen)
+    : position_(std::make_unique<Position>()), store_(std::make_unique<MoveStore>()),
+      start_fen_(fen) {
     Position &position = *position_;
     new_game(position);
     if (!fen.empty()) load_fen(position, fen);
@@ -113,7 +115,7 @@ Game::Game(const std::string &fen) : position_(std::make_unique<Position>()), st
 bool Game::play(const std::string &uci) {
     Position &position = *position_;
     Move move{};
-    if (!find_legal(position, uci, move)) return false;
+    if (!find_legal(*store_, position, uci, move)) return false;
     const bool pawn = type_of(position.board.squares[move.from_file][move.from_rank]->code) == PAWN;
     const bool resets = pawn || move.captured != nullptr;
     make_move(position, move);
@@ -132,7 +134,7 @@ std::string Game::san(const std::string &uci) {
     Move move{};
     std::string text;
     {
-        MoveList legal = generate_legal_moves(position, nullptr);
+        MoveList legal = generate_legal_moves(*store_, position, nullptr);
         const Move *found = nullptr;
         for (const Move &m : legal)
             if (uci_of(m) == uci) found = &m;
@@ -171,7 +173,7 @@ std::string Game::san(const std::string &uci) {
     }
     make_move(position, move);
     if (in_check(position.board, position.side_to_move))
-        text += has_legal_move(position) ? "+" : "#";
+        text += has_legal_move(*store_, position) ? "+" : "#";
     unmake_move(position, move);
     return text;
 }
@@ -179,14 +181,14 @@ std::string Game::san(const std::string &uci) {
 std::vector<std::string> Game::legal_moves() {
     Position &position = *position_;
     std::vector<std::string> list;
-    for (const Move &move : generate_legal_moves(position, nullptr))
+    for (const Move &move : generate_legal_moves(*store_, position, nullptr))
         list.push_back(uci_of(move));
     return list;
 }
 
 Ending Game::ending() {
     Position &position = *position_;
-    if (!has_legal_move(position))
+    if (!has_legal_move(*store_, position))
         return in_check(position.board, position.side_to_move) ? Ending::CHECKMATE
                                                                : Ending::STALEMATE;
     if (dead_material(position.board)) return Ending::INSUFFICIENT_MATERIAL;
@@ -227,7 +229,7 @@ std::string Game::repetition_key() {
             never_moved(board.squares[right.rook_file][right.rank], colour | ROOK))
             key += right.letter;
     }
-    for (const Move &move : generate_legal_moves(position, nullptr))
+    for (const Move &move : generate_legal_moves(*store_, position, nullptr))
         if (move.is_en_passant) {
             key += square_to_text(move.to_file, move.to_rank);
             break;

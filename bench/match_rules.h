@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/piece.h"
+#include "movegen/move_list.h"
 
 // How a position ends the game, if it does.
 enum class Ending { NONE, CHECKMATE, STALEMATE, INSUFFICIENT_MATERIAL, THREEFOLD, FIFTY_MOVES };
@@ -46,7 +47,9 @@ class Game {
   private:
     std::string repetition_key();
 
-    std::unique_ptr<Position> position_; // a board cannot be copied; a game can be moved
+    // A board and a move store cannot be copied; a game can be moved.
+    std::unique_ptr<Position> position_;
+    std::unique_ptr<MoveStore> store_;
 
     std::string start_fen_;
     int first_move_number_ = 1;

@@ -40,13 +40,13 @@ void require_same(const Position &position, const BoardState &before, const std:
 // so that a walk of a thousand steps among many queens still takes seconds, not tens.
 constexpr int32_t PERFT_2_BUDGET = 2500;
 
-void require_fast_path_agrees(Position &position, uint8_t choice) {
+void require_fast_path_agrees(MoveStore &store, Position &position, uint8_t choice) {
     const BoardState before = snapshot(position);
     // The choice byte picks the preferred move among the legal ones.
     const auto prefer = [choice](const std::vector<Move> &plain) {
         return plain.empty() ? nullptr : &plain[choice % plain.size()];
     };
-    const std::string found = fast_path_differences(position, prefer, PERFT_2_BUDGET);
+    const std::string found = fast_path_differences(store, position, prefer, PERFT_2_BUDGET);
     require_same(position, before, "comparing the fast path with the plain one");
     if (found.empty()) return;
     std::fprintf(stderr, "the fast path differs from the plain one on\n%sside %d ep %d,%d\n%s",
@@ -101,9 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     for (size_t i = line_end + 1; i < input.size(); ++i) {
         const uint8_t step = static_cast<uint8_t>(input[i]);
-        const MoveList legal = generate_legal_moves(position, nullptr);
+        const MoveList legal = generate_legal_moves(engine->move_store, position, nullptr);
         try_each_move(position, legal);
-        require_fast_path_agrees(position, step);
+        require_fast_path_agrees(engine->move_store, position, step);
         if (step >= HAND_MOVE) {
             if (i + 2 >= input.size()) break;
             hand_move(*engine, step, static_cast<uint8_t>(input[i + 1]),
@@ -116,6 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         }
     }
     // The position after the last step too, preferring its first legal move.
-    require_fast_path_agrees(position, 0);
+    require_fast_path_agrees(engine->move_store, position, 0);
     return 0;
 }

@@ -15,13 +15,14 @@ bool names_same_move(const Move &a, const Move &b) {
 
 } // namespace
 
-int32_t apply_move_text(Position &pos, const std::string &text, GameHistory *history) {
+int32_t apply_move_text(MoveStore &store, Position &pos, const std::string &text,
+                        GameHistory *history) {
     TextStream in(text);
     std::string word;
     int32_t played = 0;
     while (in.read_word(word)) {
         const Move wanted = move_from_text(pos, word);
-        MoveList legal = generate_legal_moves(pos, nullptr);
+        MoveList legal = generate_legal_moves(store, pos, nullptr);
         const Move *found = nullptr;
         for (const Move &move : legal)
             if (names_same_move(move, wanted)) {

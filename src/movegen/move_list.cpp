@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <type_traits>
 
 #include "movegen/fast_moves.h"
 
@@ -9,23 +10,14 @@ using namespace movegen_detail;
 
 namespace {
 
-// The shared store. A path of the search holds one list per ply, capture search
-// included, and a list rarely holds more than a hundred moves.
+// A path of the search holds one list per ply, capture search included, and a
+// list rarely holds more than a hundred moves.
 constexpr int32_t STORE_SIZE = 1 << 17;
-Move store[STORE_SIZE];
-int32_t store_top = 0;
-int32_t live_lists = 0;
+constexpr int32_t ORDERING_SIZE = 2 * MoveStore::MOST_MOVES;
 
-// More than one side's legal moves in any placement of pieces: on each target
-// square at most 17 moves along the eight lines (promotions counted four times)
-// and 8 knight jumps, plus four castlings.
-constexpr int32_t MOST_MOVES = 2048;
-// Ordering room: the front group grows down from the middle, the rest up.
-Move order_buffer[2 * MOST_MOVES];
-
-void reserve(int32_t count) {
-    if (store_top + count > STORE_SIZE) throw std::length_error("move store full");
-}
+// new Move[] must leave the moves uninitialised.
+static_assert(std::is_trivially_default_constructible<Move>::value,
+              "a move must not need initialising");
 
 // Two moves have the same text exactly when neither promotes and their squares
 // agree: a promotion's text is longer than any quiet move's.
@@ -38,10 +30,11 @@ bool same_text_as_quiet(const Move &preferred, const Move &quiet) {
 struct OrderingSink {
     const Position &pos;
     const Move *preferred;
+    const Move *room;
     Move *front;
     Move *back;
     void operator()(int32_t ff, int32_t fr, int32_t tf, int32_t tr, PieceCode promotion) {
-        if (front == order_buffer || back == order_buffer + 2 * MOST_MOVES)
+        if (front == room || back == room + ORDERING_SIZE)
             throw std::length_error("too many moves");
         const Move move = build_move(pos, ff, fr, tf, tr, promotion);
         if (move.captured || move.is_promotion ||
@@ -92,14 +85,15 @@ void side_moves(Position &pos, const PositionBits &pb, Sink &sink) {
 }
 
 // The captures of a side to move whose masks can be trusted, from the attack sets.
-MoveList fast_captures(const Position &pos, const PositionBits &pb, const SideAttacks attacks[2]) {
+MoveList fast_captures(MoveStore &store, const Position &pos, const PositionBits &pb,
+                       const SideAttacks attacks[2]) {
     const int32_t side = side_index(pos.side_to_move);
     const SideRules &rules = pb.rules[side];
     const BoardBits &bits = pb.bits;
     const Bitboard enemy = bits.colour[1 - side];
     const bool masked = rules.kind == SideRules::MASKS;
     const Bitboard near_target = en_passant_zone(pb);
-    MoveList list = MoveList::open();
+    MoveList list = MoveList::open(store);
     // Nothing attacks an enemy piece and no pawn can reach the en-passant target.
     if (!(attacks[side].all & enemy) && !(near_target & bits.colour[side] & bits.type[PAWN]))
         return list;
@@ -131,90 +125,105 @@ MoveList fast_captures(const Position &pos, const PositionBits &pb, const SideAt
             pawn_moves_masked<true>(pb, rules, from, sink);
         }
     }
-    std::reverse(store + (list.begin() - store), store + (list.end() - store));
+    list.reverse();
     return list;
 }
 
 } // namespace
 
-MoveList::MoveList(int32_t first, int32_t last) : first_(first), last_(last), owns_(true) {
-    ++live_lists;
+MoveStore::MoveStore() : moves_(new Move[STORE_SIZE]), ordering_(new Move[ORDERING_SIZE]) {}
+
+MoveList::MoveList(MoveStore &store, int32_t first, int32_t last)
+    : store_(&store), first_(first), last_(last), owns_(true) {
+    ++store.live_lists_;
 }
 
 MoveList::MoveList(MoveList &&other) noexcept
-    : first_(other.first_), last_(other.last_), owns_(other.owns_) {
+    : store_(other.store_), first_(other.first_), last_(other.last_), owns_(other.owns_) {
     other.owns_ = false;
 }
 
 MoveList::~MoveList() {
     if (!owns_) return;
-    --live_lists;
+    --store_->live_lists_;
     // Give the room back when this is the newest list; once no list is left,
     // whatever was left behind out of order is free again.
-    if (last_ == store_top) store_top = first_;
-    if (live_lists == 0) store_top = 0;
+    if (last_ == store_->top_) store_->top_ = first_;
+    if (store_->live_lists_ == 0) store_->top_ = 0;
 }
 
 const Move *MoveList::begin() const {
-    return store + first_;
+    return store_->moves_.get() + first_;
 }
 
 const Move *MoveList::end() const {
-    return store + last_;
+    return store_->moves_.get() + last_;
 }
 
 void MoveList::push_back(const Move &move) {
-    reserve(1);
-    store[store_top++] = move;
-    last_ = store_top;
+    if (store_->top_ + 1 > STORE_SIZE) throw std::length_error("move store full");
+    store_->moves_[store_->top_++] = move;
+    last_ = store_->top_;
 }
 
-MoveList MoveList::open() {
-    return MoveList(store_top, store_top);
+void MoveList::append(const Move *first, const Move *last) {
+    const int32_t count = static_cast<int32_t>(last - first);
+    if (store_->top_ + count > STORE_SIZE) throw std::length_error("move store full");
+    std::copy(first, last, store_->moves_.get() + store_->top_);
+    store_->top_ += count;
+    last_ = store_->top_;
 }
 
-MoveList generate_piece_moves(Position &pos, const Piece *piece) {
-    MoveList list = MoveList::open();
+void MoveList::reverse() {
+    std::reverse(store_->moves_.get() + first_, store_->moves_.get() + last_);
+}
+
+MoveList MoveList::open(MoveStore &store) {
+    return MoveList(store, store.top_, store.top_);
+}
+
+MoveList generate_piece_moves(MoveStore &store, Position &pos, const Piece *piece) {
+    MoveList list = MoveList::open(store);
     ListSink sink{pos, list};
     played_piece_moves(pos, piece, sink);
     return list;
 }
 
-MoveList generate_legal_moves(Position &pos, const Move *preferred) {
+MoveList generate_legal_moves(MoveStore &store, Position &pos, const Move *preferred) {
     PositionBits pb;
     analyse_position(pos, pb);
-    return generate_legal_moves(pos, pb, preferred);
+    return generate_legal_moves(store, pos, pb, preferred);
 }
 
-MoveList generate_legal_moves(Position &pos, const PositionBits &pb, const Move *preferred) {
-    OrderingSink sink{pos, preferred, order_buffer + MOST_MOVES, order_buffer + MOST_MOVES};
+MoveList generate_legal_moves(MoveStore &store, Position &pos, const PositionBits &pb,
+                              const Move *preferred) {
+    Move *middle = store.ordering_room() + MoveStore::MOST_MOVES;
+    OrderingSink sink{pos, preferred, store.ordering_room(), middle, middle};
     side_moves<false>(pos, pb, sink);
-    const int32_t count = static_cast<int32_t>(sink.back - sink.front);
-    reserve(count);
-    std::copy(sink.front, sink.back, store + store_top);
-    const int32_t first = store_top;
-    store_top += count;
-    return MoveList(first, store_top);
-}
-
-MoveList generate_captures(Position &pos, const PositionBits &pb) {
-    MoveList list = MoveList::open();
-    AppendSink sink{pos, list, true};
-    side_moves<true>(pos, pb, sink);
-    // The full list puts each capture in front of those generated before it.
-    std::reverse(store + (list.begin() - store), store + (list.end() - store));
+    MoveList list = MoveList::open(store);
+    list.append(sink.front, sink.back);
     return list;
 }
 
-MoveList generate_captures(Position &pos, const PositionBits &pb, const SideAttacks attacks[2]) {
-    if (pos.side_to_move != WHITE && pos.side_to_move != BLACK) return MoveList::open();
-    if (pb.rules[side_index(pos.side_to_move)].kind == SideRules::PLAYED)
-        return generate_captures(pos, pb);
-    return fast_captures(pos, pb, attacks);
+MoveList generate_captures(MoveStore &store, Position &pos, const PositionBits &pb) {
+    MoveList list = MoveList::open(store);
+    AppendSink sink{pos, list, true};
+    side_moves<true>(pos, pb, sink);
+    // The full list puts each capture in front of those generated before it.
+    list.reverse();
+    return list;
 }
 
-MoveList generate_unordered_moves(Position &pos, const PositionBits &pb) {
-    MoveList list = MoveList::open();
+MoveList generate_captures(MoveStore &store, Position &pos, const PositionBits &pb,
+                           const SideAttacks attacks[2]) {
+    if (pos.side_to_move != WHITE && pos.side_to_move != BLACK) return MoveList::open(store);
+    if (pb.rules[side_index(pos.side_to_move)].kind == SideRules::PLAYED)
+        return generate_captures(store, pos, pb);
+    return fast_captures(store, pos, pb, attacks);
+}
+
+MoveList generate_unordered_moves(MoveStore &store, Position &pos, const PositionBits &pb) {
+    MoveList list = MoveList::open(store);
     AppendSink sink{pos, list, false};
     side_moves<false>(pos, pb, sink);
     return list;

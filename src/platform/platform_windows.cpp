@@ -11,6 +11,9 @@ namespace {
 
 // What input_waiting learnt about its handle on the first call: a console or,
 // when the console mode query fails, a pipe (files and devices included).
+// It stays here rather than in the engine's input object because it describes
+// the process's one console, not a reader of it: the mode set on the console,
+// and the rest of a typed line that the console itself still holds.
 struct InputCheck {
     bool done = false;
     HANDLE handle = INVALID_HANDLE_VALUE;

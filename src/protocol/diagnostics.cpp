@@ -74,7 +74,7 @@ void cmd_perfit(Engine &e, TextStream &in) {
     int32_t depth = -1;
     if (!in.read_int(depth) || depth < 0 || depth > MAX_PERFT_DEPTH) return;
     const uint32_t start = clock_ms();
-    const uint64_t count = perft(e.position, depth);
+    const uint64_t count = perft(e.move_store, e.position, depth);
     const uint32_t end = clock_ms();
     send_line(e,
               "perfit result for depth " + std::to_string(depth) + " is:" + std::to_string(count));
@@ -98,10 +98,10 @@ void cmd_go_perft(Engine &e, int32_t depth) {
     if (depth > 0) {
         PositionBits pb;
         analyse_position(e.position, pb, false);
-        const MoveList moves = generate_unordered_moves(e.position, pb);
+        const MoveList moves = generate_unordered_moves(e.move_store, e.position, pb);
         for (const Move &move : moves) {
             make_move(e.position, move);
-            const uint64_t count = perft(e.position, depth - 1);
+            const uint64_t count = perft(e.move_store, e.position, depth - 1);
             unmake_move(e.position, move);
             send_line(e, standard_move_text(move) + ": " + std::to_string(count));
             total += count;

@@ -55,7 +55,10 @@ struct Engine {
     // Raised by every set-up and by every move played from text, so that a move
     // kept for taking back can tell whether it is still the last change.
     uint64_t position_changes = 0;
-    SearchState search;
+    // Room for the move lists of Classic and of every command; the Strong search
+    // keeps its own.
+    MoveStore move_store;
+    SearchState search{move_store};
     InputStream input;
     OutputSink output; // empty: standard output
     StandardOptions options{};

@@ -22,10 +22,11 @@ void cmd_position(Engine &e, TextStream &in) {
         load_fen(pos, fen);
         ++e.position_changes;
         history.reset(pos.halfmove_clock);
-        if (word == "moves") e.position_changes += apply_move_text(pos, in.rest(), &history);
+        if (word == "moves")
+            e.position_changes += apply_move_text(e.move_store, pos, in.rest(), &history);
     }
     // Only the word right behind the set-up word may start the move list.
     std::string word;
     if (in.read_word(word) && word == "moves")
-        e.position_changes += apply_move_text(pos, in.rest(), &history);
+        e.position_changes += apply_move_text(e.move_store, pos, in.rest(), &history);
 }

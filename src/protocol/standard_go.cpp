@@ -68,9 +68,10 @@ GoParameters read_parameters(const std::string &line) {
 }
 
 // The legal moves the words name; words that name none are passed over.
-std::vector<Move> legal_moves_named(Position &pos, const std::vector<std::string> &words) {
+std::vector<Move> legal_moves_named(MoveStore &store, Position &pos,
+                                    const std::vector<std::string> &words) {
     std::vector<Move> named;
-    const MoveList legal = generate_legal_moves(pos, nullptr);
+    const MoveList legal = generate_legal_moves(store, pos, nullptr);
     for (std::string word : words) {
         for (char &c : word)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -80,7 +81,8 @@ std::vector<Move> legal_moves_named(Position &pos, const std::vector<std::string
     return named;
 }
 
-SearchLimits limits_of(Position &pos, const GoParameters &go, const StandardOptions &options) {
+SearchLimits limits_of(MoveStore &store, Position &pos, const GoParameters &go,
+                       const StandardOptions &options) {
     SearchLimits limits;
     if (go.depth) limits.depth = std::min(limits.depth, *go.depth);
     if (go.mate) {
@@ -91,7 +93,7 @@ SearchLimits limits_of(Position &pos, const GoParameters &go, const StandardOpti
         limits.mate = std::max(*go.mate, 1);
     }
     if (go.nodes) limits.nodes = std::max<int64_t>(*go.nodes, 1);
-    limits.searchmoves = legal_moves_named(pos, go.searchmoves);
+    limits.searchmoves = legal_moves_named(store, pos, go.searchmoves);
     limits.ponder = go.ponder;
     limits.infinite = go.infinite;
     limits.move_overhead_ms = options.move_overhead_ms;
@@ -132,6 +134,6 @@ void cmd_go_standard(Engine &e, const std::string &line) {
         return;
     }
     begin_standard_poll(e);
-    run_standard_search(e, limits_of(e.position, go, e.options),
+    run_standard_search(e, limits_of(e.move_store, e.position, go, e.options),
                         e.options.strong ? strong_entry : classic_entry);
 }

@@ -54,7 +54,7 @@ void run_standard_search(Engine &e, const SearchLimits &limits, StandardSearchEn
 
     std::vector<Move> pv;
     {
-        const MoveList legal = generate_legal_moves(e.position, nullptr);
+        const MoveList legal = generate_legal_moves(e.move_store, e.position, nullptr);
         if (legal.empty()) {
             send_line(e, in_check(e.position.board, e.position.side_to_move)
                              ? "info depth 0 score mate 0"

@@ -90,8 +90,8 @@ std::vector<BenchResult> run_bench_jobs(SearchState &s, Position &pos, SearchPol
     for (const Job &job : jobs) {
         load_fen(pos, job.fen);
         const uint32_t start = clock_ms();
-        const uint64_t nodes =
-            job.search ? search_nodes(s, pos, job.depth, poll) : perft(pos, job.depth);
+        const uint64_t nodes = job.search ? search_nodes(s, pos, job.depth, poll)
+                                          : perft(s.move_store, pos, job.depth);
         results.push_back({job.name, nodes, clock_ms() - start});
     }
     return results;

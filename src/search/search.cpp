@@ -53,7 +53,7 @@ int32_t alpha_beta(SearchState &s, Position &pos, int32_t depth, int32_t alpha, 
 
     PositionBits pb;
     analyse_position(pos, pb, false);
-    const MoveList moves = generate_legal_moves(pos, pb, &s.pv_table.moves[0][ply]);
+    const MoveList moves = generate_legal_moves(s.move_store, pos, pb, &s.pv_table.moves[0][ply]);
     bool first = true;
     for (const Move &move : moves) {
         poll_when_due(s, poll);
@@ -95,8 +95,8 @@ int32_t quiescence(SearchState &s, Position &pos, int32_t alpha, int32_t beta,
 
     // Out of check only captures are searched, so only they are generated.
     const bool checked = side_in_check(pos, pb);
-    const MoveList moves =
-        checked ? generate_legal_moves(pos, pb, nullptr) : generate_captures(pos, pb, attacks);
+    const MoveList moves = checked ? generate_legal_moves(s.move_store, pos, pb, nullptr)
+                                   : generate_captures(s.move_store, pos, pb, attacks);
     for (const Move &move : moves) {
         // A stopped iteration is dropped whole, so its scores no longer matter.
         poll_when_due(s, poll);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "board/move.h"
+#include "movegen/move_list.h"
 #include "search/limits.h"
 
 // Plies 0 to 127: the deepest iteration allowed reaches its horizon at ply 127.
@@ -20,6 +21,9 @@ struct PvTable {
 // What a running search, its driver and its poll share. One per engine; a test
 // makes its own.
 struct SearchState {
+    explicit SearchState(MoveStore &store) : move_store(store) {}
+
+    MoveStore &move_store;      // where the search's move lists live
     bool stop_flag = false;     // the running search must end now
     uint32_t deadline_ms = 0;   // clock reading at which the search's time is up
     int32_t root_depth = 0;     // depth of the running iteration

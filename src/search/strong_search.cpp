@@ -89,8 +89,8 @@ class Searcher {
   public:
     Searcher(StrongEngine &engine, Position &pos, const GameHistory &history,
              const StrongLimits &limits, StrongReporter &reporter, StrongPoll &poll)
-        : engine_(engine), table_(engine.hash), pos_(pos), limits_(limits), reporter_(reporter),
-          poll_(poll) {
+        : engine_(engine), table_(engine.hash), store_(engine.move_store), pos_(pos),
+          limits_(limits), reporter_(reporter), poll_(poll) {
         keys_ = history.keys;
         root_index_ = static_cast<int32_t>(keys_.size());
         keys_.resize(keys_.size() + STRONG_MAX_PLY + 1);
@@ -129,6 +129,7 @@ class Searcher {
 
     StrongEngine &engine_;
     HashTable &table_;
+    MoveStore &store_;
     Position &pos_;
     const StrongLimits &limits_;
     StrongReporter &reporter_;
@@ -337,8 +338,8 @@ int32_t Searcher::quiescence(int32_t alpha, int32_t beta, int32_t ply) {
         alpha = std::max(alpha, stand);
         best = stand;
     }
-    const MoveList moves =
-        checked ? generate_legal_moves(pos_, pb, nullptr) : generate_captures(pos_, pb);
+    const MoveList moves = checked ? generate_legal_moves(store_, pos_, pb, nullptr)
+                                   : generate_captures(store_, pos_, pb);
     if (checked && moves.empty()) return -MATE_VALUE + ply;
 
     ScoredMove scored[MOST_MOVES];
@@ -467,7 +468,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
             return singular_beta;
     }
 
-    const MoveList moves = generate_legal_moves(pos_, pb, nullptr);
+    const MoveList moves = generate_legal_moves(store_, pos_, pb, nullptr);
     if (moves.empty()) return checked ? -MATE_VALUE + ply : 0;
     if (fifty_[ply] >= 100) return 0;
 
@@ -623,7 +624,7 @@ StrongResult Searcher::run() {
 
     PositionBits pb;
     analyse_position(pos_, pb, false);
-    const MoveList legal = generate_legal_moves(pos_, pb, nullptr);
+    const MoveList legal = generate_legal_moves(store_, pos_, pb, nullptr);
     for (const Move &move : legal) {
         bool wanted = limits_.only.empty();
         for (const Move &only : limits_.only)
@@ -739,7 +740,7 @@ StrongResult Searcher::run() {
         if (const HashEntry *entry = table_.probe(keys_[root_index_ + 1])) {
             PositionBits after;
             analyse_position(pos_, after, false);
-            for (const Move &reply : generate_legal_moves(pos_, after, nullptr))
+            for (const Move &reply : generate_legal_moves(store_, pos_, after, nullptr))
                 if (encode_move(reply) == entry->move) {
                     ponder = reply;
                     has_ponder = true;
@@ -759,9 +760,9 @@ StrongResult Searcher::run() {
 }
 
 // A board the search cannot describe: the first legal move, searched no further.
-StrongResult plain_result(Position &pos, StrongReporter &reporter) {
+StrongResult plain_result(MoveStore &store, Position &pos, StrongReporter &reporter) {
     StrongResult result;
-    const MoveList legal = generate_legal_moves(pos, nullptr);
+    const MoveList legal = generate_legal_moves(store, pos, nullptr);
     StrongIteration it;
     if (!legal.empty()) {
         result.has_best = true;
@@ -795,7 +796,7 @@ void StrongEngine::new_game() {
 
 StrongResult strong_search(StrongEngine &engine, Position &pos, const GameHistory &history,
                            const StrongLimits &limits, StrongReporter &reporter, StrongPoll &poll) {
-    if (!sound_board(pos)) return plain_result(pos, reporter);
+    if (!sound_board(pos)) return plain_result(engine.move_store, pos, reporter);
     Searcher searcher(engine, pos, history, limits, reporter, poll);
     return searcher.run();
 }

@@ -12,6 +12,7 @@
 
 #include "board/move.h"
 #include "board/zobrist.h"
+#include "movegen/move_list.h"
 #include "search/hash_table.h"
 
 constexpr int32_t STRONG_MAX_PLY = 128;
@@ -97,7 +98,8 @@ struct StrongResult {
     uint64_t nodes = 0;
 };
 
-// What the strong search keeps between searches, owned by whoever runs it.
+// What the strong search keeps between searches, owned by whoever runs it,
+// and the room for its move lists.
 class StrongEngine {
   public:
     explicit StrongEngine(size_t hash_megabytes = 16) : hash(hash_megabytes) {}
@@ -113,6 +115,7 @@ class StrongEngine {
     // as side * 6 + type - 1). Kept on the heap: it is a few megabytes.
     static constexpr size_t CONTINUATION_SIZE = 12 * 64 * 12 * 64;
     std::vector<int16_t> continuation = std::vector<int16_t>(CONTINUATION_SIZE);
+    MoveStore move_store;
 };
 
 // Searches the position and leaves it as it found it. The history holds the

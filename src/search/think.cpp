@@ -37,7 +37,7 @@ bool iterate_root(SearchState &s, Position &pos, int32_t depth, const SearchLimi
     s.pv_table.length[0] = 0;
     s.pv_table.deepest_ply = 0;
 
-    const MoveList moves = generate_legal_moves(pos, &s.pv_table.moves[0][0]);
+    const MoveList moves = generate_legal_moves(s.move_store, pos, &s.pv_table.moves[0][0]);
     int32_t number = 0;
     for (const Move &move : moves) {
         if (limits && !allows_root_move(*limits, move)) continue;

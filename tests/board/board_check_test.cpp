@@ -12,6 +12,7 @@
 #include "board/make_move.h"
 #include "board/move.h"
 #include "movegen/apply_moves.h"
+#include "movegen/move_list.h"
 #include "support/board_state.h"
 #include "support/session.h"
 
@@ -22,6 +23,7 @@ constexpr const char *KIWIPETE =
 
 TEST(BoardCheck, SoundAfterSetUpsAndMoves) {
     Position position;
+    MoveStore store;
     // Odd pieces, missing kings and a taken king are sound as long as the
     // records and what the board keeps beside them agree.
     for (const char *fen :
@@ -31,7 +33,7 @@ TEST(BoardCheck, SoundAfterSetUpsAndMoves) {
         EXPECT_EQ(board_faults(position), "");
     }
     load_fen(position, KIWIPETE);
-    apply_move_text(position, "e1g1 h3g2 a1b1 g2f1q");
+    apply_move_text(store, position, "e1g1 h3g2 a1b1 g2f1q");
     ASSERT_EQ(piece_on(position, "f1")->code, BLACK | QUEEN);
     EXPECT_EQ(board_faults(position), "");
     load_fen(position, "k7/8/8/8/8/8/8/K6q b - - 0 1");

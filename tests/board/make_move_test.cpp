@@ -274,6 +274,7 @@ TEST(BoardMakeUnmake, NestedMovesTakenBackInReverseRestoreTheStart) {
 // Every legal move and every reply, in positions full of castling, en passant and
 // promotions, is taken back without a trace.
 TEST(BoardMakeUnmake, EveryMoveTwoPliesDeepIsTakenBackExactly) {
+    MoveStore store;
     const char *const fens[] = {
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
         "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
@@ -286,10 +287,10 @@ TEST(BoardMakeUnmake, EveryMoveTwoPliesDeepIsTakenBackExactly) {
         load_fen(position, fen);
         const BoardState root = snapshot(position);
         size_t pairs = 0;
-        for (const Move &move : generate_legal_moves(position, nullptr)) {
+        for (const Move &move : generate_legal_moves(store, position, nullptr)) {
             make_move(position, move);
             const BoardState child = snapshot(position);
-            for (const Move &reply : generate_legal_moves(position, nullptr)) {
+            for (const Move &reply : generate_legal_moves(store, position, nullptr)) {
                 make_move(position, reply);
                 unmake_move(position, reply);
                 const std::string diff = differences(child, snapshot(position));

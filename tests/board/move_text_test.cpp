@@ -7,6 +7,7 @@
 #include "board/move.h"
 #include "board/piece.h"
 #include "movegen/apply_moves.h"
+#include "movegen/move_list.h"
 #include "support/board_state.h"
 #include "support/session.h"
 
@@ -43,6 +44,7 @@ struct ReadCase {
 };
 
 TEST(MoveText, ReadsEveryFieldOfTheMove) {
+    MoveStore store;
     const char *const castling = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
     const ReadCase cases[] = {
         {"double step from the start position", nullptr, "", "e2e4", 4, 6, 4, 4, nullptr, 0, 1, 0,
@@ -65,7 +67,7 @@ TEST(MoveText, ReadsEveryFieldOfTheMove) {
             load_fen(position, c.fen);
         else
             new_game(position);
-        apply_move_text(position, c.played);
+        apply_move_text(store, position, c.played);
         const Move move = move_from_text(position, c.text);
         EXPECT_EQ(move.from_file, c.from_file);
         EXPECT_EQ(move.from_rank, c.from_rank);
@@ -153,8 +155,9 @@ TEST(MoveText, UnknownCharactersReadAsFileAOrRankEight) {
 
 TEST(MoveText, MoveListSkipsBlanksAndCountsEachMove) {
     Position position;
+    MoveStore store;
     new_game(position);
-    apply_move_text(position, " \t e2e4  \t e7e5   ");
+    apply_move_text(store, position, " \t e2e4  \t e7e5   ");
     EXPECT_EQ(board_to_text(position.board), "rnbqkbnr\npppp.ppp\n........\n....p...\n"
                                              "....P...\n........\nPPPP.PPP\nRNBQKBNR\n");
     EXPECT_EQ(position.side_to_move, WHITE);
@@ -164,7 +167,7 @@ TEST(MoveText, MoveListSkipsBlanksAndCountsEachMove) {
 
     const std::string before = board_to_text(position.board);
     for (const char *empty : {"", "   ", "\t \t"}) {
-        apply_move_text(position, empty);
+        apply_move_text(store, position, empty);
         EXPECT_EQ(board_to_text(position.board), before);
         EXPECT_EQ(position.side_to_move, WHITE);
         EXPECT_EQ(position.fullmove_number, 3);

@@ -8,6 +8,7 @@
 #include "board/piece.h"
 #include "eval/evaluate.h"
 #include "movegen/apply_moves.h"
+#include "movegen/move_list.h"
 #include "support/board_state.h"
 #include "support/session.h"
 
@@ -54,8 +55,9 @@ TEST(Evaluate, MaterialPlusBothSidesMobility) {
 
 TEST(Evaluate, SameScoreWhetherTheMoveWasPlayedOrSetUp) {
     Position position;
+    MoveStore store;
     new_game(position);
-    apply_move_text(position, "e2e4");
+    apply_move_text(store, position, "e2e4");
     EXPECT_EQ(evaluate(position), -12);
     // The evaluation starts afresh every time.
     EXPECT_EQ(evaluate(position), -12);

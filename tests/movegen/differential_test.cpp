@@ -66,12 +66,13 @@ std::vector<std::string> playout_positions() {
     std::mt19937 rng(20240611);
     std::vector<std::string> fens;
     Position position;
+    MoveStore store;
     for (const char *start : starts)
         for (int game = 0; game < games_per_start; ++game) {
             load_fen(position, start);
             for (int ply = 0; ply < plies_per_game; ++ply) {
                 if (ply % keep_every == 0) fens.push_back(current_fen(position));
-                const MoveList moves = generate_legal_moves(position, nullptr);
+                const MoveList moves = generate_legal_moves(store, position, nullptr);
                 if (moves.empty()) {
                     if (ply % keep_every != 0) fens.push_back(current_fen(position));
                     break;
@@ -100,6 +101,7 @@ std::optional<uint64_t> reference_perft(ChildProcess &reference, const std::stri
 TEST(Differential, PerftAgreesWithAnIndependentGeneratorOnRandomPositions) {
     REQUIRE_PROGRAM(program, "stockfish");
     Position position;
+    MoveStore store;
     const std::vector<std::string> fens = playout_positions();
     ASSERT_GE(fens.size(), 200u);
 
@@ -112,7 +114,7 @@ TEST(Differential, PerftAgreesWithAnIndependentGeneratorOnRandomPositions) {
     for (const std::string &fen : fens) {
         load_fen(position, fen);
         for (int depth = 1; depth <= 3; ++depth) {
-            const uint64_t ours = perft(position, depth);
+            const uint64_t ours = perft(store, position, depth);
             const std::optional<uint64_t> theirs = reference_perft(reference, fen, depth);
             ASSERT_TRUE(theirs.has_value()) << "no answer from the reference for " << fen;
             ASSERT_EQ(ours, *theirs) << "first mismatch: perft " << depth << " of " << fen

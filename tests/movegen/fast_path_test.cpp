@@ -12,6 +12,7 @@
 
 #include "board/fen.h"
 #include "board/make_move.h"
+#include "movegen/move_list.h"
 #include "movegen/perft.h"
 #include "oracle/plain.h"
 #include "support/board_state.h"
@@ -30,9 +31,10 @@ const Move *random_preference(std::mt19937 &rng, const std::vector<Move> &plain)
 // the king's record then names a square that another piece holds.
 void play_out(Position &position, std::mt19937 &rng, const std::string &start, int plies,
               int &compared, bool kings_first = false) {
+    MoveStore store;
     for (int ply = 0; ply < plies; ++ply) {
         const std::string found = fast_path_differences(
-            position,
+            store, position,
             [&rng](const std::vector<Move> &plain) { return random_preference(rng, plain); },
             ALWAYS_PERFT_2);
         ++compared;
@@ -150,10 +152,11 @@ TEST(FastPath, AgreesWithThePlayedPathAfterAKingIsTaken) {
 
 TEST(FastPath, PerftToDepthThreeAgreesOnOddSetUps) {
     Position position;
+    MoveStore store;
     std::mt19937 rng(4711);
     for (int i = 0; i < 150; ++i) {
         const std::string fen = odd_fen(rng);
         load_fen(position, fen);
-        ASSERT_EQ(perft(position, 3), plain_perft(position, 3)) << fen;
+        ASSERT_EQ(perft(store, position, 3), plain_perft(position, 3)) << fen;
     }
 }

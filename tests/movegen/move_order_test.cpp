@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,7 +25,8 @@ Texts texts(const MoveList &list) {
 }
 
 Texts legal_moves(Position &position, const Move *preferred = nullptr) {
-    return texts(generate_legal_moves(position, preferred));
+    MoveStore store;
+    return texts(generate_legal_moves(store, position, preferred));
 }
 
 // A preferred move as the search would hold it: built against the current position.
@@ -96,8 +99,9 @@ TEST(MoveOrder, PreferredQuietMoveJoinsTheFrontWhereItWasGenerated) {
 
 TEST(MoveOrder, EnPassantCountsAsACapture) {
     Position position;
+    MoveStore store;
     load_fen(position, "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1");
-    const MoveList list = generate_legal_moves(position, nullptr);
+    const MoveList list = generate_legal_moves(store, position, nullptr);
     EXPECT_EQ(texts(list), (Texts{"e5-d6", "e5-e6", "e1-d2", "e1-d1", "e1-e2", "e1-f2", "e1-f1"}));
     ASSERT_FALSE(list.empty());
     EXPECT_TRUE(list.front().is_en_passant);
@@ -106,9 +110,10 @@ TEST(MoveOrder, EnPassantCountsAsACapture) {
 
 TEST(MoveOrder, EnPassantOnlyOntoAnEmptyTarget) {
     Position position;
+    MoveStore store;
     // The target square holds a knight: taking it is an ordinary capture, the pawn beside stays.
     load_fen(position, "4k3/8/3n4/3pP3/8/8/8/4K3 w - d6 0 1");
-    const MoveList list = generate_legal_moves(position, nullptr);
+    const MoveList list = generate_legal_moves(store, position, nullptr);
     EXPECT_EQ(texts(list), (Texts{"e5-d6", "e5-e6", "e1-d2", "e1-d1", "e1-e2", "e1-f2", "e1-f1"}));
     ASSERT_FALSE(list.empty());
     EXPECT_FALSE(list.front().is_en_passant);
@@ -116,13 +121,15 @@ TEST(MoveOrder, EnPassantOnlyOntoAnEmptyTarget) {
 
     // A target square that holds an own piece is no step at all.
     load_fen(position, "4k3/8/3N4/3pP3/8/8/8/4K3 w - d6 0 1");
-    EXPECT_EQ(texts(generate_piece_moves(position, piece_on(position, "e5"))), Texts{"e5-e6"});
+    EXPECT_EQ(texts(generate_piece_moves(store, position, piece_on(position, "e5"))),
+              Texts{"e5-e6"});
 }
 
 TEST(MoveOrder, OnlyTheSideToMoveContributes) {
     Position position;
+    MoveStore store;
     new_game(position);
-    apply_move_text(position, "e2e4");
+    apply_move_text(store, position, "e2e4");
     // White's d2 and f2 pawns could step onto the en passant target, but Black is to move.
     EXPECT_EQ(legal_moves(position),
               (Texts{"a7-a6", "a7-a5", "b8-a6", "b8-c6", "b7-b6", "b7-b5", "c7-c6",
@@ -132,11 +139,12 @@ TEST(MoveOrder, OnlyTheSideToMoveContributes) {
 
 TEST(MoveOrder, APawnOfTheSideNotToMoveStepsOntoTheEnPassantTarget) {
     Position position;
+    MoveStore store;
     new_game(position);
-    apply_move_text(position, "e2e4");
-    EXPECT_EQ(texts(generate_piece_moves(position, piece_on(position, "d2"))),
+    apply_move_text(store, position, "e2e4");
+    EXPECT_EQ(texts(generate_piece_moves(store, position, piece_on(position, "d2"))),
               (Texts{"d2-d3", "d2-d4", "d2-e3"}));
-    const MoveList f2 = generate_piece_moves(position, piece_on(position, "f2"));
+    const MoveList f2 = generate_piece_moves(store, position, piece_on(position, "f2"));
     EXPECT_EQ(texts(f2), (Texts{"f2-f3", "f2-f4", "f2-e3"}));
     ASSERT_EQ(f2.size(), 3u);
     // Nothing stands behind e3 to be taken.
@@ -146,6 +154,7 @@ TEST(MoveOrder, APawnOfTheSideNotToMoveStepsOntoTheEnPassantTarget) {
 
 TEST(MoveOrder, EachPieceListsItsMovesInItsGeneratorsOrder) {
     Position position;
+    MoveStore store;
     struct Case {
         const char *fen, *square;
         Texts moves;
@@ -191,16 +200,82 @@ TEST(MoveOrder, EachPieceListsItsMovesInItsGeneratorsOrder) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.square);
         load_fen(position, c.fen);
         ASSERT_NE(piece_on(position, c.square), nullptr);
-        EXPECT_EQ(texts(generate_piece_moves(position, piece_on(position, c.square))), c.moves);
+        EXPECT_EQ(texts(generate_piece_moves(store, position, piece_on(position, c.square))),
+                  c.moves);
     }
 }
 
 TEST(MoveOrder, UnknownPieceCodesHaveNoMoves) {
     Position position;
+    MoveStore store;
     load_fen(position, "4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     for (PieceCode code : {WHITE, WHITE | 7, BLACK | 7, PAWN, PAWN | WHITE | BLACK}) {
         SCOPED_TRACE(code);
         const Piece stray{code, 3, 4, 1};
-        EXPECT_TRUE(generate_piece_moves(position, &stray).empty());
+        EXPECT_TRUE(generate_piece_moves(store, position, &stray).empty());
     }
+}
+
+const char *const KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+
+TEST(MoveStore, ListsGiveTheirRoomBackAndEarlierListsStayWhole) {
+    Position position;
+    new_game(position);
+    MoveStore store;
+    const MoveList first = generate_legal_moves(store, position, nullptr);
+    const Texts start = texts(first);
+    ASSERT_EQ(start.size(), 20u);
+    {
+        Position other;
+        load_fen(other, KIWIPETE);
+        const MoveList second = generate_legal_moves(store, other, nullptr);
+        EXPECT_EQ(second.begin(), first.end());
+        EXPECT_EQ(second.size(), 48);
+    }
+    // The room the second list gave back is the next list's.
+    const MoveList third = generate_legal_moves(store, position, nullptr);
+    EXPECT_EQ(third.begin(), first.end());
+    EXPECT_EQ(texts(first), start);
+
+    // Given up out of order: the newer list keeps its moves, and once no list is
+    // left the whole store is free again.
+    MoveStore other_store;
+    std::optional<MoveList> older(generate_legal_moves(other_store, position, nullptr));
+    const Move *bottom = older->begin();
+    std::optional<MoveList> newer(generate_legal_moves(other_store, position, nullptr));
+    older.reset();
+    EXPECT_EQ(texts(*newer), start);
+    newer.reset();
+    EXPECT_EQ(generate_legal_moves(other_store, position, nullptr).begin(), bottom);
+}
+
+TEST(MoveStore, TwoStoresShareNothing) {
+    Position position;
+    new_game(position);
+    MoveStore classic, strong;
+    const MoveList mine = generate_legal_moves(classic, position, nullptr);
+    const Texts before = texts(mine);
+    Position other;
+    load_fen(other, KIWIPETE);
+    for (int i = 0; i < 3; ++i) {
+        const MoveList theirs = generate_legal_moves(strong, other, nullptr);
+        EXPECT_TRUE(theirs.end() <= mine.begin() || theirs.begin() >= mine.end());
+    }
+    EXPECT_EQ(texts(mine), before);
+}
+
+TEST(MoveStore, AFullStoreRefusesAndIsWholeAgainOnceTheListIsGivenUp) {
+    Position position;
+    new_game(position);
+    MoveStore store;
+    const Move *bottom = generate_legal_moves(store, position, nullptr).begin();
+    {
+        MoveList list = MoveList::open(store);
+        const Move move{};
+        EXPECT_THROW(for (int32_t i = 0; i < (1 << 24); ++i) list.push_back(move),
+                     std::length_error);
+    }
+    const MoveList after = generate_legal_moves(store, position, nullptr);
+    EXPECT_EQ(after.begin(), bottom);
+    EXPECT_EQ(after.size(), 20);
 }

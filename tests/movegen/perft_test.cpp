@@ -7,6 +7,7 @@
 #include "board/move.h"
 #include "board/piece.h"
 #include "movegen/apply_moves.h"
+#include "movegen/move_list.h"
 #include "movegen/perft.h"
 #include "support/board_state.h"
 #include "support/session.h"
@@ -108,37 +109,41 @@ const PerftCase perft_cases[] = {
 };
 
 void set_up(Position &position, const PerftCase &c) {
+    MoveStore store;
     load_fen(position, c.fen);
-    if (*c.moves) apply_move_text(position, c.moves);
+    if (*c.moves) apply_move_text(store, position, c.moves);
 }
 
 } // namespace
 
 TEST(Perft, KnownLeafCounts) {
     Position position;
+    MoveStore store;
     for (const PerftCase &c : perft_cases) {
         SCOPED_TRACE(std::string(c.name) + ": " + c.fen + (*c.moves ? " moves " : "") + c.moves);
         set_up(position, c);
         for (size_t depth = 1; depth <= c.leaf_counts.size(); ++depth)
-            EXPECT_EQ(perft(position, static_cast<int32_t>(depth)), c.leaf_counts[depth - 1])
+            EXPECT_EQ(perft(store, position, static_cast<int32_t>(depth)), c.leaf_counts[depth - 1])
                 << "depth " << depth;
     }
 }
 
 TEST(Perft, DepthZeroCountsTheRootWhateverItHolds) {
     Position position;
+    MoveStore store;
     for (const char *fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
                             "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "8/8/8/8/8/8/8/8 w - - 0 1"}) {
         SCOPED_TRACE(fen);
         load_fen(position, fen);
-        EXPECT_EQ(perft(position, 0), 1u);
+        EXPECT_EQ(perft(store, position, 0), 1u);
     }
     // A board without pieces has no moves.
-    EXPECT_EQ(perft(position, 1), 0u);
+    EXPECT_EQ(perft(store, position, 1), 0u);
 }
 
 TEST(Perft, LeavesThePositionAsItFoundIt) {
     Position position;
+    MoveStore store;
     // Castling rights, an en passant target, promotions and captures all occur in the tree.
     const std::pair<const char *, uint64_t> cases[] = {
         {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 9467},
@@ -147,9 +152,9 @@ TEST(Perft, LeavesThePositionAsItFoundIt) {
         SCOPED_TRACE(fen);
         load_fen(position, fen);
         const BoardState before = snapshot(position);
-        EXPECT_EQ(perft(position, 3), leaves);
+        EXPECT_EQ(perft(store, position, 3), leaves);
         EXPECT_EQ(differences(before, snapshot(position)), "");
         // A second walk from the restored position finds the same tree.
-        EXPECT_EQ(perft(position, 3), leaves);
+        EXPECT_EQ(perft(store, position, 3), leaves);
     }
 }

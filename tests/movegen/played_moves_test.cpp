@@ -17,6 +17,7 @@
 #include "support/session.h"
 
 TEST(PlayedMoves, OddBoardsListAndCountTheMovesTheRulesAllow) {
+    MoveStore store;
     struct Case {
         const char *name, *fen;
         std::function<void(Position &)> make_odd;
@@ -40,7 +41,7 @@ TEST(PlayedMoves, OddBoardsListAndCountTheMovesTheRulesAllow) {
         // moves are judged against that square, which nothing attacks.
         {"a king taken",
          "4k2R/p7/8/8/8/8/8/4K3 w - - 0 1",
-         [](Position &position) { apply_move_text(position, "h8e8"); },
+         [&store](Position &position) { apply_move_text(store, position, "h8e8"); },
          {"a7-a6", "a7-a5"},
          -(5000 - 1000 + 18 - 2)},
     };
@@ -50,7 +51,7 @@ TEST(PlayedMoves, OddBoardsListAndCountTheMovesTheRulesAllow) {
         load_fen(position, c.fen);
         c.make_odd(position);
         std::vector<std::string> moves;
-        for (const Move &move : generate_legal_moves(position, nullptr))
+        for (const Move &move : generate_legal_moves(store, position, nullptr))
             moves.push_back(move_to_text(move));
         EXPECT_EQ(moves, c.moves);
         EXPECT_EQ(evaluate(position), c.score);

@@ -46,10 +46,11 @@ TEST(NodeUci, AClientLibraryReadsTheHandshakeOptionsInfoLinesAndBestmove) {
     std::smatch best;
     ASSERT_TRUE(std::regex_search(json, best, std::regex("\"bestmove\":\"([a-h1-8qrbn]+)\"")));
     Position position;
+    MoveStore store;
     new_game(position);
-    apply_move_text(position, "e2e4 e7e5");
+    apply_move_text(store, position, "e2e4 e7e5");
     std::vector<std::string> legal;
-    for (const Move &move : generate_legal_moves(position, nullptr))
+    for (const Move &move : generate_legal_moves(store, position, nullptr))
         legal.push_back(standard_move_text(move));
     EXPECT_NE(std::find(legal.begin(), legal.end(), best[1].str()), legal.end()) << json;
 }

@@ -20,10 +20,11 @@ using Lines = std::vector<std::string>;
 
 std::vector<std::string> legal_after(const std::string &moves) {
     Position position;
+    MoveStore store;
     new_game(position);
-    apply_move_text(position, moves);
+    apply_move_text(store, position, moves);
     std::vector<std::string> texts;
-    for (const Move &move : generate_legal_moves(position, nullptr))
+    for (const Move &move : generate_legal_moves(store, position, nullptr))
         texts.push_back(standard_move_text(move));
     return texts;
 }

@@ -58,7 +58,7 @@ std::vector<std::string> legal_moves(const std::string &fen) {
     new_game(position);
     load_fen(position, fen);
     std::vector<std::string> texts;
-    for (const Move &move : generate_legal_moves(position, nullptr))
+    for (const Move &move : generate_legal_moves(engine->move_store, position, nullptr))
         texts.push_back(standard_move_text(move));
     return texts;
 }

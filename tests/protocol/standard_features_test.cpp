@@ -38,9 +38,9 @@ std::vector<std::string> legal_after(const std::string &fen, const std::string &
     Position &position = engine->position;
     new_game(position);
     if (!fen.empty()) load_fen(position, fen);
-    apply_move_text(position, moves);
+    apply_move_text(engine->move_store, position, moves);
     std::vector<std::string> texts;
-    for (const Move &move : generate_legal_moves(position, nullptr))
+    for (const Move &move : generate_legal_moves(engine->move_store, position, nullptr))
         texts.push_back(standard_move_text(move));
     if (mated) *mated = texts.empty() && in_check(position.board, position.side_to_move);
     return texts;
@@ -115,7 +115,7 @@ TEST(StandardFeatures, GoPerftCountsEachRootMoveAsStockfishDoes) {
     PositionBits pb;
     analyse_position(position, pb, false);
     std::vector<std::string> order;
-    for (const Move &move : generate_unordered_moves(position, pb))
+    for (const Move &move : generate_unordered_moves(engine->move_store, position, pb))
         order.push_back(standard_move_text(move));
     ASSERT_EQ(root.size(), order.size());
     for (size_t i = 0; i < root.size(); ++i)

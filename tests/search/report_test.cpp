@@ -78,8 +78,9 @@ TEST(ThinkReport, QuietMiddlegameToDepthFourNumbersEveryRootMove) {
                               "f3-d4", "f3-d2", "f3-e5", "f3-e1", "f3-g5", "f3-h4", "f1-e1",
                               "f1-d1", "g2-g3", "g2-g4", "g1-h1", "h2-h3", "h2-h4"};
     Position position;
+    MoveStore store;
     load_fen(position, fen);
-    ASSERT_EQ(generate_legal_moves(position, nullptr).size(), root_order.size());
+    ASSERT_EQ(generate_legal_moves(store, position, nullptr).size(), root_order.size());
 
     Lines expected = {"info depth 1 score cp 0 nodes 60 time T nps R pv  f1-d1",
                       "info depth 2 score cp 0 nodes 149 time T nps R pv  f1-d1 c8-d7",

@@ -61,12 +61,13 @@ class SearchCore : public ::testing::Test {
 };
 
 TEST_F(SearchCore, DepthOneCostsTwoNodesPerQuietRootMoveAndPerReSearch) {
+    MoveStore store;
     // From the start position no Black reply captures or checks, so every root
     // move costs its horizon node plus one capture-search node. A later move is
     // first tried with a null window and searched again only when it beats the
     // best so far, which happens exactly when its static score is a new record.
     new_game(position);
-    const MoveList moves = generate_legal_moves(position, nullptr);
+    const MoveList moves = generate_legal_moves(store, position, nullptr);
     ASSERT_EQ(moves.size(), 20u);
     int32_t best = -MATE_SCORE;
     std::string best_text;
@@ -74,7 +75,7 @@ TEST_F(SearchCore, DepthOneCostsTwoNodesPerQuietRootMoveAndPerReSearch) {
     bool first = true;
     for (const Move &move : moves) {
         make_move(position, move);
-        for (const Move &reply : generate_legal_moves(position, nullptr))
+        for (const Move &reply : generate_legal_moves(store, position, nullptr))
             ASSERT_EQ(reply.captured, nullptr);
         ASSERT_FALSE(in_check(position.board, position.side_to_move));
         const int32_t score = -evaluate(position);

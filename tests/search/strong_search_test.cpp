@@ -112,10 +112,11 @@ TEST(StrongSearch, HashKeepsMateDistancesRelativeToTheNode) {
     StrongEngine engine(4);
     const char *fen = "r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1";
     Position position;
+    MoveStore store;
     const StrongResult first = search_fen(position, engine, fen, to_depth(10));
     ASSERT_TRUE(first.has_best && first.has_ponder);
     load_fen(position, fen);
-    apply_move_text(position, text(first.best) + " " + text(first.ponder));
+    apply_move_text(store, position, text(first.best) + " " + text(first.ponder));
     Recorder recorder;
     NeverStop poll;
     const StrongResult second = strong_search(engine, position, {}, to_depth(6), recorder, poll);
@@ -124,6 +125,7 @@ TEST(StrongSearch, HashKeepsMateDistancesRelativeToTheNode) {
 }
 
 TEST(StrongSearch, IncrementalKeysMatchKeysFromScratch) {
+    MoveStore store;
     // Castling, en passant and promotions all happen within a few random moves.
     const char *fens[] = {
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -137,7 +139,7 @@ TEST(StrongSearch, IncrementalKeysMatchKeysFromScratch) {
             load_fen(position, fen);
             uint64_t key = position_key(position);
             for (int ply = 0; ply < 40; ++ply) {
-                const MoveList moves = generate_legal_moves(position, nullptr);
+                const MoveList moves = generate_legal_moves(store, position, nullptr);
                 if (moves.empty()) break;
                 seed = seed * 1103515245u + 12345u;
                 const Move move = moves[static_cast<int32_t>((seed >> 8) % moves.size())];
@@ -273,6 +275,7 @@ TEST(StrongSearch, HashResizesKeepsTheOldTableOnFailureAndClears) {
 }
 
 TEST(StrongSearch, OddBoardsGetALegalMoveOrNone) {
+    MoveStore store;
     const char *fens[] = {
         "8/8/8/8/8/8/8/R7 w - - 0 1",   // no kings
         "k7/8/8/8/8/8/8/KK6 w - - 0 1", // two White kings
@@ -289,7 +292,7 @@ TEST(StrongSearch, OddBoardsGetALegalMoveOrNone) {
         const StrongResult r = search_fen(position, engine, fen, limits, {}, &recorder);
         EXPECT_EQ(recorder.finish_count, 1) << fen;
         load_fen(position, fen);
-        const MoveList legal = generate_legal_moves(position, nullptr);
+        const MoveList legal = generate_legal_moves(store, position, nullptr);
         EXPECT_EQ(r.has_best, !legal.empty()) << fen;
         bool found = false;
         for (const Move &m : legal)
@@ -311,6 +314,7 @@ std::string play_out(const std::string &fen, const std::string &stockfish) {
     opponent.send_line("isready");
     opponent.read_until("readyok");
     Position position;
+    MoveStore store;
     load_fen(position, fen);
     GameHistory history;
     history.reset(position.halfmove_clock);
@@ -320,7 +324,7 @@ std::string play_out(const std::string &fen, const std::string &stockfish) {
     for (int ply = 0; ply < 200; ++ply) {
         if (++seen[position_key(position)] >= 3) return "repetition after" + moves;
         if (history.fifty_count >= 100) return "fifty moves after" + moves;
-        const MoveList legal = generate_legal_moves(position, nullptr);
+        const MoveList legal = generate_legal_moves(store, position, nullptr);
         if (legal.empty())
             return in_check(position.board, position.side_to_move) ? "mate"
                                                                    : "stalemate after" + moves;
@@ -341,7 +345,7 @@ std::string play_out(const std::string &fen, const std::string &stockfish) {
             in >> move >> move;
         }
         moves += " " + move;
-        apply_move_text(position, move, &history);
+        apply_move_text(store, position, move, &history);
     }
     return "too long:" + moves;
 }

@@ -38,28 +38,28 @@ void compare_values(std::ostringstream &out, const std::string &what, T plain, T
 
 } // namespace
 
-std::string fast_path_differences(Position &position, const PreferMove &prefer,
+std::string fast_path_differences(MoveStore &store, Position &position, const PreferMove &prefer,
                                   int32_t perft_2_budget) {
     std::ostringstream out;
     const std::vector<Move> plain = plain_legal_moves(position, nullptr);
-    compare_lists(out, "move lists", plain, generate_legal_moves(position, nullptr));
+    compare_lists(out, "move lists", plain, generate_legal_moves(store, position, nullptr));
     const Move *preferred = prefer(plain);
     const std::vector<Move> expected = preferred ? plain_legal_moves(position, preferred) : plain;
     const std::string preferring = preferred ? " preferring " + move_to_text(*preferred) : "";
     if (preferred)
         compare_lists(out, "move lists" + preferring, expected,
-                      generate_legal_moves(position, preferred));
+                      generate_legal_moves(store, position, preferred));
 
     PositionBits pb;
     analyse_position(position, pb);
     std::vector<Move> plain_captures;
     for (const Move &move : plain)
         if (move.captured) plain_captures.push_back(move);
-    compare_lists(out, "captures", plain_captures, generate_captures(position, pb));
+    compare_lists(out, "captures", plain_captures, generate_captures(store, position, pb));
     SideAttacks attacks[2];
     const Evaluation both = evaluate(position, pb, attacks);
     compare_lists(out, "captures from the attack sets", plain_captures,
-                  generate_captures(position, pb, attacks));
+                  generate_captures(store, position, pb, attacks));
     compare_values(out, "moves to play", static_cast<int32_t>(plain.size()), both.moves_to_play);
     const bool check = in_check(position.board, position.side_to_move);
     compare_values(out, "check", check, side_in_check(position, pb));
@@ -67,10 +67,10 @@ std::string fast_path_differences(Position &position, const PreferMove &prefer,
     PositionBits own;
     analyse_position(position, own, false);
     compare_lists(out, "move lists from the side to move's masks", plain,
-                  generate_legal_moves(position, own, nullptr));
+                  generate_legal_moves(store, position, own, nullptr));
     if (preferred)
         compare_lists(out, "move lists from the side to move's masks" + preferring, expected,
-                      generate_legal_moves(position, own, preferred));
+                      generate_legal_moves(store, position, own, preferred));
     compare_values(out, "check from the side to move's masks", check, side_in_check(position, own));
 
     int32_t mobility[2];
@@ -90,6 +90,6 @@ std::string fast_path_differences(Position &position, const PreferMove &prefer,
         static_cast<int32_t>(plain.size()) * (replies + 1) <= perft_2_budget ? 2 : 1;
     for (int32_t d = 1; d <= depth; ++d)
         compare_values(out, "perft " + std::to_string(d), plain_perft(position, d),
-                       perft(position, d));
+                       perft(store, position, d));
     return out.str();
 }
