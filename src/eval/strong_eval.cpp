@@ -72,17 +72,8 @@ struct Score {
     }
 };
 
-// The rank distance from the king to the nearest pawn of the set in front of
-// it on the file, or 0 when there is none.
-int32_t pawn_distance_ahead(Bitboard pawns, int32_t side, int32_t king_square, int32_t file) {
-    const Bitboard ahead = pawns & pawn_masks.file[file] & pawn_masks.passed[side][king_square];
-    if (!ahead) return 0;
-    const int32_t nearest = side == 0 ? highest_square(ahead) : lowest_square(ahead);
-    return std::abs(rank_of(nearest) - rank_of(king_square));
-}
-
-// The own king's shelter: its pawns one or two steps in front of it, no open
-// files beside it, and no enemy pawns storming it.
+// The own king's shelter: its pawns one or two steps in front of it, and no
+// open files beside it.
 void evaluate_king_shelter(const EvalParams &p, const BoardBits &bits, int32_t side, Score &score) {
     const Bitboard own = bits.colour[side];
     const Bitboard king = own & bits.type[KING];
@@ -99,11 +90,10 @@ void evaluate_king_shelter(const EvalParams &p, const BoardBits &bits, int32_t s
         if (!(own_pawns & pawn_masks.file[f]))
             score.add(enemy_pawns & pawn_masks.file[f] ? p.king_half_open_file : p.king_open_file,
                       0);
-        score.add(p.storm_mg[pawn_distance_ahead(enemy_pawns, side, ks, f)], 0);
     }
 }
 
-// A pawn's own terms: passed, isolated, doubled, connected.
+// A pawn's own terms: passed, isolated, doubled.
 void evaluate_pawn(const EvalParams &p, const BoardBits &bits, int32_t side, bool to_move,
                    int32_t s, Score &score) {
     const Bitboard own = bits.colour[side], enemy = bits.colour[1 - side];
@@ -137,9 +127,6 @@ void evaluate_pawn(const EvalParams &p, const BoardBits &bits, int32_t side, boo
     // Each pawn with another of its side ahead of it on the file.
     if (own_pawns & pawn_masks.passed[side][s] & pawn_masks.file[f])
         score.add(p.doubled_mg, p.doubled_eg);
-    const Bitboard beside = (f > 0 ? bit(s - 8) : 0) | (f < 7 ? bit(s + 8) : 0);
-    if (own_pawns & (beside | geometry.pawn_attacks[1 - side][s]))
-        score.add(p.connected_mg[advance], p.connected_eg[advance]);
 }
 
 // Everything but the endgame rules, for one side, added to its score.
@@ -152,7 +139,6 @@ void evaluate_side(const EvalParams &p, const BoardBits &bits, int32_t side, boo
     const Bitboard enemy_king = enemy & bits.type[KING];
     const int32_t enemy_king_square = enemy_king ? lowest_square(enemy_king) : 0;
     const Bitboard king_zone = geometry.king[enemy_king_square] | enemy_king;
-    const Bitboard enemy_majors = enemy & (bits.type[ROOK] | bits.type[QUEEN]);
     int32_t attack_units = 0, attackers = 0;
 
     for (PieceCode type = PAWN; type <= KING; ++type) {
@@ -160,7 +146,6 @@ void evaluate_side(const EvalParams &p, const BoardBits &bits, int32_t side, boo
             const int32_t s = lowest_square(b), i = table_index(side, s);
             score.add(p.value_mg[type] + p.pst_mg[type][i], p.value_eg[type] + p.pst_eg[type][i]);
             phase += phase_weight[type];
-            const int32_t advance = side == 0 ? 7 - rank_of(s) : rank_of(s);
             Bitboard reach = 0;
             switch (type) {
             case PAWN:
@@ -168,10 +153,6 @@ void evaluate_side(const EvalParams &p, const BoardBits &bits, int32_t side, boo
                 continue;
             case KNIGHT:
                 reach = geometry.knight[s];
-                if (advance >= 3 && advance <= 5 &&
-                    (own_pawns & geometry.pawn_attacks[1 - side][s]) &&
-                    !(enemy_pawns & pawn_masks.passed[side][s] & pawn_masks.neighbours[file_of(s)]))
-                    score.add(p.outpost_mg, p.outpost_eg);
                 break;
             case BISHOP:
                 reach = diagonal_attacks(s, bits.occupied);
@@ -185,7 +166,6 @@ void evaluate_side(const EvalParams &p, const BoardBits &bits, int32_t side, boo
                     else
                         score.add(p.rook_half_open_mg, p.rook_half_open_eg);
                 }
-                if (advance == 6) score.add(p.rook_seventh_mg, p.rook_seventh_eg);
                 break;
             }
             case QUEEN:
@@ -196,8 +176,6 @@ void evaluate_side(const EvalParams &p, const BoardBits &bits, int32_t side, boo
             }
             const int32_t count = popcount(reach & safe) - p.mobility_mid[type];
             score.add(count * p.mobility_mg[type], count * p.mobility_eg[type]);
-            if (type <= BISHOP && (reach & enemy_majors))
-                score.add(p.threat_minor_mg, p.threat_minor_eg);
             if (const int32_t hits = popcount(reach & king_zone)) {
                 attack_units += hits * p.king_attack_weight[type];
                 ++attackers;
@@ -205,9 +183,6 @@ void evaluate_side(const EvalParams &p, const BoardBits &bits, int32_t side, boo
         }
     }
     if (popcount(own & bits.type[BISHOP]) >= 2) score.add(p.bishop_pair_mg, p.bishop_pair_eg);
-    const Bitboard enemy_pieces = enemy & ~bits.type[PAWN] & ~bits.type[KING];
-    if (const int32_t hit = popcount(pawn_attacks_of(own_pawns, side) & enemy_pieces))
-        score.add(hit * p.threat_pawn_mg, hit * p.threat_pawn_eg);
     // Pressure on the enemy king grows faster than the attacks, and only counts
     // with more than one piece joining in.
     if (attackers >= 2) score.add(std::min(attack_units * attack_units / 4, p.king_attack_cap), 0);

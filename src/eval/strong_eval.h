@@ -2,7 +2,7 @@
 
 // The strong search's evaluation: material and piece-square values tapered from
 // the middlegame to the endgame, mobility, pawn structure, king safety, the
-// bishop pair, rooks on open files, threats, and what it takes to mate a lone
+// bishop pair, rooks on open files, and what it takes to mate a lone
 // king. Scores are in centipawns. Only for boards with one king of each colour,
 // White or Black to move, and no odd pieces.
 
@@ -27,19 +27,13 @@ struct EvalParams {
     int32_t unstoppable;                    // a passer the lone king cannot catch
     int32_t isolated_mg, isolated_eg;
     int32_t doubled_mg, doubled_eg;
-    int32_t connected_mg[8], connected_eg[8]; // by advance: beside or defended by a pawn
     int32_t rook_open_mg, rook_open_eg, rook_half_open_mg, rook_half_open_eg;
-    int32_t rook_seventh_mg, rook_seventh_eg;
-    int32_t outpost_mg, outpost_eg;         // a knight no pawn can drive away, defended
     int32_t mobility_mg[8], mobility_eg[8]; // per safe square reached past mobility_mid
     int32_t mobility_mid[8];                // not tuned: the typical count
     int32_t king_attack_weight[8];          // per attacked square next to the enemy king
     int32_t king_attack_cap;
     int32_t bishop_pair_mg, bishop_pair_eg;
-    int32_t threat_pawn_mg, threat_pawn_eg;   // a pawn attacks a piece
-    int32_t threat_minor_mg, threat_minor_eg; // a knight or bishop attacks a rook or queen
-    int32_t shelter_mg;                       // per own pawn in front of the king, at most 3
-    int32_t storm_mg[8]; // per file by the rank distance of the nearest enemy pawn ahead
+    int32_t shelter_mg;                          // per own pawn in front of the king, at most 3
     int32_t king_open_file, king_half_open_file; // no own pawn on a file next to the king
     int32_t tempo;
 };

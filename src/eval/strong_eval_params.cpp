@@ -147,16 +147,10 @@ const EvalParams strong_eval_params = {
     -15, // isolated_eg
     -10, // doubled_mg
     -20, // doubled_eg
-    {0, 0, 0, 0, 0, 0, 0, 0}, // connected_mg
-    {0, 0, 0, 0, 0, 0, 0, 0}, // connected_eg
     25, // rook_open_mg
     10, // rook_open_eg
     12, // rook_half_open_mg
     6, // rook_half_open_eg
-    0, // rook_seventh_mg
-    0, // rook_seventh_eg
-    0, // outpost_mg
-    0, // outpost_eg
     {0, 0, 4, 4, 2, 1, 0, 0}, // mobility_mg
     {0, 0, 4, 5, 4, 2, 0, 0}, // mobility_eg
     {0, 0, 4, 6, 6, 12, 0, 0}, // mobility_mid
@@ -164,12 +158,7 @@ const EvalParams strong_eval_params = {
     300, // king_attack_cap
     30, // bishop_pair_mg
     50, // bishop_pair_eg
-    0, // threat_pawn_mg
-    0, // threat_pawn_eg
-    0, // threat_minor_mg
-    0, // threat_minor_eg
     12, // shelter_mg
-    {0, 0, 0, 0, 0, 0, 0, 0}, // storm_mg
     -25, // king_open_file
     -15, // king_half_open_file
     10, // tempo
