@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 uint32_t clock_ms() {
@@ -46,6 +48,23 @@ void write_output(int fd, const char *data, size_t size) {
         data += put;
         size -= static_cast<size_t>(put);
     }
+}
+
+void *allocate_table(size_t bytes) {
+    // Blocks of a huge page or more start on a huge page boundary, so that the
+    // kernel can back them with huge pages once asked to.
+    constexpr size_t HUGE_PAGE = size_t{2} << 20;
+    const size_t alignment = bytes >= HUGE_PAGE ? HUGE_PAGE : 64;
+    void *memory = nullptr;
+    if (bytes == 0 || posix_memalign(&memory, alignment, bytes) != 0) return nullptr;
+#ifdef MADV_HUGEPAGE
+    if (alignment == HUGE_PAGE) madvise(memory, bytes - bytes % HUGE_PAGE, MADV_HUGEPAGE);
+#endif
+    return memory;
+}
+
+void free_table(void *memory) {
+    std::free(memory);
 }
 
 void platform_init() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <io.h>
+#include <malloc.h>
 #include <sys/timeb.h>
 #include <vector>
 #include <windows.h>
@@ -137,6 +138,15 @@ void write_output(int fd, const char *data, size_t size) {
         data += put;
         size -= put;
     }
+}
+
+// Large pages need a privilege that ordinary accounts lack: plain aligned memory.
+void *allocate_table(size_t bytes) {
+    return bytes ? _aligned_malloc(bytes, 64) : nullptr;
+}
+
+void free_table(void *memory) {
+    _aligned_free(memory);
 }
 
 // Windows sends no signal when the output's reader goes away; nothing to set up.

@@ -1,8 +1,10 @@
 #include "search/hash_table.h"
 
 #include <algorithm>
-#include <new>
-#include <stdexcept>
+#include <cstdint>
+#include <memory>
+
+#include "platform/platform.h"
 
 int32_t score_to_hash(int32_t score, int32_t ply) {
     if (score >= MATE_BOUND) return score + ply;
@@ -27,38 +29,33 @@ bool HashTable::resize(size_t megabytes, std::string &error) {
         error = "hash size " + std::to_string(megabytes) + " MB is out of range";
         return false;
     }
-    const size_t count = megabytes * (size_t{1} << 20) / sizeof(Bucket);
-    try {
-        std::vector<Bucket> fresh(count);
-        buckets_.swap(fresh);
-    } catch (const std::bad_alloc &) {
-        error = "not enough memory for a hash table of " + std::to_string(megabytes) + " MB";
-        return false;
-    } catch (const std::length_error &) {
+    const size_t bytes = megabytes * (size_t{1} << 20);
+    // Past the largest object the process can address (a 32-bit one's half).
+    if (bytes > static_cast<size_t>(PTRDIFF_MAX)) {
         error = "a hash table of " + std::to_string(megabytes) + " MB is too large";
         return false;
     }
+    const size_t count = bytes / sizeof(Bucket);
+    std::unique_ptr<Bucket[], FreeBuckets> fresh(
+        static_cast<Bucket *>(allocate_table(count * sizeof(Bucket))));
+    if (!fresh) {
+        error = "not enough memory for a hash table of " + std::to_string(megabytes) + " MB";
+        return false;
+    }
+    std::uninitialized_fill_n(fresh.get(), count, Bucket{});
+    buckets_ = std::move(fresh);
+    count_ = count;
     megabytes_ = megabytes;
     return true;
 }
 
+void HashTable::FreeBuckets::operator()(Bucket *buckets) const {
+    free_table(buckets);
+}
+
 void HashTable::clear() {
-    for (Bucket &b : buckets_)
-        b = Bucket{};
+    std::fill_n(buckets_.get(), count_, Bucket{});
     age_ = 0;
-}
-
-size_t HashTable::index(uint64_t key) const {
-    // The high half of the key times the count spreads keys over any bucket count
-    // (there are fewer than 2^32 buckets).
-    return static_cast<size_t>(((key >> 32) * static_cast<uint64_t>(buckets_.size())) >> 32);
-}
-
-const HashEntry *HashTable::probe(uint64_t key) const {
-    const Bucket &b = buckets_[index(key)];
-    for (const HashEntry &e : b.entry)
-        if (e.key == key && e.bound() != Bound::NONE) return &e;
-    return nullptr;
 }
 
 void HashTable::store(uint64_t key, int32_t score, int32_t static_eval, uint16_t move,
@@ -94,14 +91,10 @@ void HashTable::store(uint64_t key, int32_t score, int32_t static_eval, uint16_t
 }
 
 int32_t HashTable::hashfull() const {
-    const size_t sample = std::min<size_t>(buckets_.size(), 250);
+    const size_t sample = std::min<size_t>(count_, 250);
     int32_t used = 0;
     for (size_t i = 0; i < sample; ++i)
         for (const HashEntry &e : buckets_[i].entry)
             if (e.bound() != Bound::NONE && (e.bound_and_age >> 2) == age_) ++used;
     return sample ? static_cast<int32_t>(used * 1000 / (sample * BUCKET)) : 0;
-}
-
-void HashTable::prefetch(uint64_t key) const {
-    __builtin_prefetch(&buckets_[index(key)]);
 }

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 // Whether a stored score is exact or only a bound on the true score.
 enum class Bound : uint8_t { NONE = 0, UPPER = 1, LOWER = 2, EXACT = 3 };
@@ -47,22 +47,36 @@ class HashTable {
     void new_search() { age_ = static_cast<uint8_t>((age_ + 1) & 63); }
 
     // The entry for the key, or nullptr.
-    const HashEntry *probe(uint64_t key) const;
+    const HashEntry *probe(uint64_t key) const {
+        for (const HashEntry &e : buckets_[index(key)].entry)
+            if (e.key == key && e.bound() != Bound::NONE) return &e;
+        return nullptr;
+    }
     void store(uint64_t key, int32_t score, int32_t static_eval, uint16_t move, int32_t depth,
                Bound bound);
     // Per mille of a sample of entries written by the current search.
     int32_t hashfull() const;
     // Asks the processor to start fetching the key's bucket.
-    void prefetch(uint64_t key) const;
+    void prefetch(uint64_t key) const { __builtin_prefetch(&buckets_[index(key)]); }
 
   private:
     static constexpr size_t BUCKET = 4;
-    struct Bucket {
+    // A bucket fills one cache line and never straddles two.
+    struct alignas(64) Bucket {
         HashEntry entry[BUCKET];
     };
-    size_t index(uint64_t key) const;
+    struct FreeBuckets {
+        void operator()(Bucket *buckets) const;
+    };
 
-    std::vector<Bucket> buckets_;
+    size_t index(uint64_t key) const {
+        // The high half of the key times the count spreads keys over any bucket
+        // count (there are fewer than 2^32 buckets).
+        return static_cast<size_t>(((key >> 32) * static_cast<uint64_t>(count_)) >> 32);
+    }
+
+    std::unique_ptr<Bucket[], FreeBuckets> buckets_;
+    size_t count_ = 0;
     size_t megabytes_ = 0;
     uint8_t age_ = 0;
 };

@@ -1,7 +1,8 @@
 // The system layer on this machine's pipes and files: counting what waits
-// without taking it, telling the end of input, and the clock.
+// without taking it, telling the end of input, the clock, and table memory.
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
@@ -101,6 +102,21 @@ TEST(Clock, CountsMillisecondsOfRealTime) {
     // A coarse system tick may shift either reading a little.
     EXPECT_GE(counted, 180);
     EXPECT_LE(counted, passed + 40);
+}
+
+TEST(TableMemory, StartsOnACacheLineAndARefusalIsNoCrash) {
+    // Below and above a huge page, whose blocks are laid out differently.
+    for (const size_t bytes : {size_t{64 * 3}, size_t{3} << 20}) {
+        auto *memory = static_cast<unsigned char *>(allocate_table(bytes));
+        ASSERT_NE(memory, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(memory) % 64, 0u);
+        memory[0] = 1;
+        memory[bytes - 1] = 1;
+        free_table(memory);
+    }
+    EXPECT_EQ(allocate_table(SIZE_MAX - 4096), nullptr);
+    EXPECT_EQ(allocate_table(0), nullptr);
+    free_table(nullptr);
 }
 
 } // namespace
