@@ -9,11 +9,10 @@ namespace {
 constexpr int32_t phase_weight[8] = {0, 0, 1, 1, 2, 4, 0, 0};
 constexpr int32_t FULL_PHASE = 24;
 
-// Pawn masks, built once: the files beside, and the squares ahead on the same
-// and neighbouring files (for a White [0] or Black [1] pawn).
+// Pawn masks, built once: the files, and the squares ahead on the same and
+// neighbouring files (for a White [0] or Black [1] pawn).
 struct PawnMasks {
     Bitboard file[8];
-    Bitboard neighbours[8];
     Bitboard passed[2][64];
 };
 
@@ -21,8 +20,6 @@ PawnMasks make_pawn_masks() {
     PawnMasks m{};
     for (int32_t f = 0; f < 8; ++f)
         m.file[f] = Bitboard{0xff} << (8 * f);
-    for (int32_t f = 0; f < 8; ++f)
-        m.neighbours[f] = (f > 0 ? m.file[f - 1] : 0) | (f < 7 ? m.file[f + 1] : 0);
     for (int32_t s = 0; s < 64; ++s)
         for (int32_t t = 0; t < 64; ++t) {
             if (std::abs(file_of(s) - file_of(t)) > 1) continue;
@@ -48,11 +45,36 @@ int32_t table_index(int32_t side, int32_t square) {
     return rank * 8 + file_of(square);
 }
 
+// A file is a byte of a mask and a rank a bit of it, so a step along the file is
+// a shift by one (kept inside the byte) and a step across files a shift by eight.
+constexpr Bitboard EIGHTH_RANK = 0x0101010101010101u;
+constexpr Bitboard FIRST_RANK = EIGHTH_RANK << 7;
+
+// Every square nearer the first rank (or the eighth) than a square of the set on
+// the same file.
+Bitboard toward_first_rank(Bitboard b) {
+    b |= (b << 1) & ~EIGHTH_RANK;
+    b |= (b << 2) & 0xfcfcfcfcfcfcfcfcu;
+    b |= (b << 4) & 0xf0f0f0f0f0f0f0f0u;
+    return (b << 1) & ~EIGHTH_RANK;
+}
+Bitboard toward_eighth_rank(Bitboard b) {
+    b |= (b >> 1) & ~FIRST_RANK;
+    b |= (b >> 2) & 0x3f3f3f3f3f3f3f3fu;
+    b |= (b >> 4) & 0x0f0f0f0f0f0f0f0fu;
+    return (b >> 1) & ~FIRST_RANK;
+}
+// The squares ahead of a White [0] or Black [1] pawn on its file; White moves
+// toward the eighth rank.
+Bitboard ahead_of(Bitboard pawns, int32_t side) {
+    return side == 0 ? toward_eighth_rank(pawns) : toward_first_rank(pawns);
+}
+Bitboard beside(Bitboard b) {
+    return (b << 8) | (b >> 8);
+}
+
 Bitboard pawn_attacks_of(Bitboard pawns, int32_t side) {
-    Bitboard attacks = 0;
-    for (; pawns; pawns &= pawns - 1)
-        attacks |= geometry.pawn_attacks[side][lowest_square(pawns)];
-    return attacks;
+    return beside(side == 0 ? (pawns & ~EIGHTH_RANK) >> 1 : (pawns & ~FIRST_RANK) << 1);
 }
 
 int32_t distance(int32_t a, int32_t b) {
@@ -93,40 +115,49 @@ void evaluate_king_shelter(const EvalParams &p, const BoardBits &bits, int32_t s
     }
 }
 
-// A pawn's own terms: passed, isolated, doubled.
-void evaluate_pawn(const EvalParams &p, const BoardBits &bits, int32_t side, bool to_move,
-                   int32_t s, Score &score) {
-    const Bitboard own = bits.colour[side], enemy = bits.colour[1 - side];
-    const Bitboard own_pawns = own & bits.type[PAWN], enemy_pawns = enemy & bits.type[PAWN];
-    const Bitboard enemy_king = enemy & bits.type[KING];
+// A passed pawn's terms.
+void evaluate_passed(const EvalParams &p, const BoardBits &bits, int32_t side, bool to_move,
+                     int32_t s, Score &score) {
+    const Bitboard own = bits.colour[side], enemy_king = bits.colour[1 - side] & bits.type[KING];
     const int32_t f = file_of(s);
     const int32_t advance = side == 0 ? 7 - rank_of(s) : rank_of(s);
-    if (!(enemy_pawns & pawn_masks.passed[side][s])) {
-        score.add(p.passed_mg[advance], p.passed_eg[advance]);
-        // In the ending the kings race for the square in front of it.
-        const int32_t front = side == 0 ? s - 1 : s + 1;
-        const Bitboard own_king = own & bits.type[KING];
-        const int32_t enemy_king_square = enemy_king ? lowest_square(enemy_king) : 0;
-        if (enemy_king && own_king && advance >= 3)
-            score.add(
-                0, (distance(enemy_king_square, front) - distance(lowest_square(own_king), front)) *
-                       advance * p.passed_king_race);
-        // Against pawns alone, a pawn the king cannot catch queens.
-        if (enemy_king && !has_pieces(bits, 1 - side)) {
-            const int32_t promote = square_of(f, side == 0 ? 0 : 7);
-            const int32_t steps = std::min(7 - advance, 5);
-            if (distance(enemy_king_square, promote) - (to_move ? 0 : 1) > steps &&
-                !(own & pawn_masks.passed[side][s] & pawn_masks.file[f]))
-                score.add(0, p.unstoppable);
-        }
-        // A free path to promotion is worth more.
-        if (!(bits.occupied & bit(front)))
-            score.add(advance * p.passed_free_mg, advance * p.passed_free_eg);
+    score.add(p.passed_mg[advance], p.passed_eg[advance]);
+    // In the ending the kings race for the square in front of it.
+    const int32_t front = side == 0 ? s - 1 : s + 1;
+    const Bitboard own_king = own & bits.type[KING];
+    const int32_t enemy_king_square = enemy_king ? lowest_square(enemy_king) : 0;
+    if (enemy_king && own_king && advance >= 3)
+        score.add(0,
+                  (distance(enemy_king_square, front) - distance(lowest_square(own_king), front)) *
+                      advance * p.passed_king_race);
+    // Against pawns alone, a pawn the king cannot catch queens.
+    if (enemy_king && !has_pieces(bits, 1 - side)) {
+        const int32_t promote = square_of(f, side == 0 ? 0 : 7);
+        const int32_t steps = std::min(7 - advance, 5);
+        if (distance(enemy_king_square, promote) - (to_move ? 0 : 1) > steps &&
+            !(own & ahead_of(bit(s), side)))
+            score.add(0, p.unstoppable);
     }
-    if (!(own_pawns & pawn_masks.neighbours[f])) score.add(p.isolated_mg, p.isolated_eg);
+    // A free path to promotion is worth more.
+    if (!(bits.occupied & bit(front)))
+        score.add(advance * p.passed_free_mg, advance * p.passed_free_eg);
+}
+
+// The side's pawn structure: isolated and doubled pawns, and passed pawns.
+void evaluate_pawns(const EvalParams &p, const BoardBits &bits, int32_t side, bool to_move,
+                    Score &score) {
+    const Bitboard own_pawns = bits.colour[side] & bits.type[PAWN];
+    const Bitboard enemy_pawns = bits.colour[1 - side] & bits.type[PAWN];
+    const Bitboard files = own_pawns | ahead_of(own_pawns, 0) | ahead_of(own_pawns, 1);
+    const int32_t isolated = popcount(own_pawns & ~beside(files));
     // Each pawn with another of its side ahead of it on the file.
-    if (own_pawns & pawn_masks.passed[side][s] & pawn_masks.file[f])
-        score.add(p.doubled_mg, p.doubled_eg);
+    const int32_t doubled = popcount(own_pawns & ahead_of(own_pawns, 1 - side));
+    score.add(isolated * p.isolated_mg + doubled * p.doubled_mg,
+              isolated * p.isolated_eg + doubled * p.doubled_eg);
+    // Passed: no enemy pawn ahead of it on its own file or the files beside.
+    const Bitboard enemy_front = ahead_of(enemy_pawns, 1 - side);
+    for (Bitboard b = own_pawns & ~(enemy_front | beside(enemy_front)); b; b &= b - 1)
+        evaluate_passed(p, bits, side, to_move, lowest_square(b), score);
 }
 
 // Everything but the endgame rules, for one side, added to its score.
@@ -141,16 +172,18 @@ void evaluate_side(const EvalParams &p, const BoardBits &bits, int32_t side, boo
     const Bitboard king_zone = geometry.king[enemy_king_square] | enemy_king;
     int32_t attack_units = 0, attackers = 0;
 
-    for (PieceCode type = PAWN; type <= KING; ++type) {
+    for (Bitboard b = own_pawns; b; b &= b - 1) {
+        const int32_t i = table_index(side, lowest_square(b));
+        score.add(p.value_mg[PAWN] + p.pst_mg[PAWN][i], p.value_eg[PAWN] + p.pst_eg[PAWN][i]);
+    }
+    evaluate_pawns(p, bits, side, to_move, score);
+    for (PieceCode type = KNIGHT; type <= KING; ++type) {
         for (Bitboard b = own & bits.type[type]; b; b &= b - 1) {
             const int32_t s = lowest_square(b), i = table_index(side, s);
             score.add(p.value_mg[type] + p.pst_mg[type][i], p.value_eg[type] + p.pst_eg[type][i]);
             phase += phase_weight[type];
             Bitboard reach = 0;
             switch (type) {
-            case PAWN:
-                evaluate_pawn(p, bits, side, to_move, s, score);
-                continue;
             case KNIGHT:
                 reach = geometry.knight[s];
                 break;
@@ -176,8 +209,8 @@ void evaluate_side(const EvalParams &p, const BoardBits &bits, int32_t side, boo
             }
             const int32_t count = popcount(reach & safe) - p.mobility_mid[type];
             score.add(count * p.mobility_mg[type], count * p.mobility_eg[type]);
-            if (const int32_t hits = popcount(reach & king_zone)) {
-                attack_units += hits * p.king_attack_weight[type];
+            if (const Bitboard hits = reach & king_zone) {
+                attack_units += popcount(hits) * p.king_attack_weight[type];
                 ++attackers;
             }
         }
