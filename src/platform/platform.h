@@ -23,13 +23,14 @@ size_t read_input(int fd, char *buffer, size_t size);
 // Writes all bytes; a reader that went away is not an error worth dying for.
 void write_output(int fd, const char *data, size_t size);
 
-// Memory for a large table, its start aligned to at least 64 bytes (a cache
-// line); nullptr when it cannot be had. Where the system allows, a large block
-// is laid on huge pages, which spares the processor's address lookups; its
-// pages are taken when first written.
+// Zeroed memory for a large table, its start aligned to at least 64 bytes (a
+// cache line); nullptr when it cannot be had. The system provides its pages
+// when they are first used, so a table pays only for what a search touches.
+// Where the system allows, a large block is laid on huge pages, which spares the
+// processor's address lookups.
 void *allocate_table(size_t bytes);
-// Gives back memory from allocate_table; nullptr is ignored.
-void free_table(void *memory);
+// Gives back memory from allocate_table of the same size; nullptr is ignored.
+void free_table(void *memory, size_t bytes);
 
 // One-time process set-up (a closed output pipe must not kill the engine).
 void platform_init();

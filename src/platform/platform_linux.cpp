@@ -2,7 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
+#include <cstdint>
 #include <ctime>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -50,21 +50,40 @@ void write_output(int fd, const char *data, size_t size) {
     }
 }
 
-void *allocate_table(size_t bytes) {
-    // Blocks of a huge page or more start on a huge page boundary, so that the
-    // kernel can back them with huge pages once asked to.
-    constexpr size_t HUGE_PAGE = size_t{2} << 20;
-    const size_t alignment = bytes >= HUGE_PAGE ? HUGE_PAGE : 64;
-    void *memory = nullptr;
-    if (bytes == 0 || posix_memalign(&memory, alignment, bytes) != 0) return nullptr;
-#ifdef MADV_HUGEPAGE
-    if (alignment == HUGE_PAGE) madvise(memory, bytes - bytes % HUGE_PAGE, MADV_HUGEPAGE);
-#endif
-    return memory;
+namespace {
+
+constexpr size_t HUGE_PAGE = size_t{2} << 20;
+
+// Mappings are made and given back in whole pages.
+size_t whole_pages(size_t bytes) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return bytes > SIZE_MAX - page ? 0 : (bytes + page - 1) / page * page;
 }
 
-void free_table(void *memory) {
-    std::free(memory);
+} // namespace
+
+void *allocate_table(size_t bytes) {
+    const size_t size = whole_pages(bytes);
+    // A block of a huge page or more is mapped with room to spare, so that it can
+    // start on a huge page boundary; what is left over either side goes back.
+    const size_t slack = size >= HUGE_PAGE ? HUGE_PAGE : 0;
+    if (size == 0 || size > SIZE_MAX - slack) return nullptr;
+    void *mapped =
+        mmap(nullptr, size + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    char *start = static_cast<char *>(mapped);
+    if (slack == 0) return start;
+    const size_t before = (HUGE_PAGE - reinterpret_cast<uintptr_t>(start) % HUGE_PAGE) % HUGE_PAGE;
+    if (before > 0) munmap(start, before);
+    if (slack > before) munmap(start + before + size, slack - before);
+#ifdef MADV_HUGEPAGE
+    madvise(start + before, size, MADV_HUGEPAGE);
+#endif
+    return start + before;
+}
+
+void free_table(void *memory, size_t bytes) {
+    if (memory) munmap(memory, whole_pages(bytes));
 }
 
 void platform_init() {

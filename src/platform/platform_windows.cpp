@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <io.h>
-#include <malloc.h>
 #include <sys/timeb.h>
 #include <vector>
 #include <windows.h>
@@ -140,13 +139,14 @@ void write_output(int fd, const char *data, size_t size) {
     }
 }
 
-// Large pages need a privilege that ordinary accounts lack: plain aligned memory.
+// Large pages need a privilege that ordinary accounts lack: plain pages, which
+// the system hands out zeroed and aligned far beyond a cache line.
 void *allocate_table(size_t bytes) {
-    return bytes ? _aligned_malloc(bytes, 64) : nullptr;
+    return bytes ? VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE) : nullptr;
 }
 
-void free_table(void *memory) {
-    _aligned_free(memory);
+void free_table(void *memory, size_t) {
+    if (memory) VirtualFree(memory, 0, MEM_RELEASE);
 }
 
 // Windows sends no signal when the output's reader goes away; nothing to set up.

@@ -36,13 +36,14 @@ bool HashTable::resize(size_t megabytes, std::string &error) {
         return false;
     }
     const size_t count = bytes / sizeof(Bucket);
+    // Zeroed memory is a table of empty buckets.
     std::unique_ptr<Bucket[], FreeBuckets> fresh(
-        static_cast<Bucket *>(allocate_table(count * sizeof(Bucket))));
+        static_cast<Bucket *>(allocate_table(count * sizeof(Bucket))),
+        FreeBuckets{count * sizeof(Bucket)});
     if (!fresh) {
         error = "not enough memory for a hash table of " + std::to_string(megabytes) + " MB";
         return false;
     }
-    std::uninitialized_fill_n(fresh.get(), count, Bucket{});
     buckets_ = std::move(fresh);
     count_ = count;
     megabytes_ = megabytes;
@@ -50,7 +51,7 @@ bool HashTable::resize(size_t megabytes, std::string &error) {
 }
 
 void HashTable::FreeBuckets::operator()(Bucket *buckets) const {
-    free_table(buckets);
+    free_table(buckets, bytes);
 }
 
 void HashTable::clear() {

@@ -66,6 +66,7 @@ class HashTable {
         HashEntry entry[BUCKET];
     };
     struct FreeBuckets {
+        size_t bytes;
         void operator()(Bucket *buckets) const;
     };
 
@@ -75,7 +76,7 @@ class HashTable {
         return static_cast<size_t>(((key >> 32) * static_cast<uint64_t>(count_)) >> 32);
     }
 
-    std::unique_ptr<Bucket[], FreeBuckets> buckets_;
+    std::unique_ptr<Bucket[], FreeBuckets> buckets_{nullptr, FreeBuckets{0}};
     size_t count_ = 0;
     size_t megabytes_ = 0;
     uint8_t age_ = 0;

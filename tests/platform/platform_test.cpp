@@ -104,19 +104,20 @@ TEST(Clock, CountsMillisecondsOfRealTime) {
     EXPECT_LE(counted, passed + 40);
 }
 
-TEST(TableMemory, StartsOnACacheLineAndARefusalIsNoCrash) {
+TEST(TableMemory, IsZeroedFromACacheLineAndARefusalIsNoCrash) {
     // Below and above a huge page, whose blocks are laid out differently.
     for (const size_t bytes : {size_t{64 * 3}, size_t{3} << 20}) {
         auto *memory = static_cast<unsigned char *>(allocate_table(bytes));
         ASSERT_NE(memory, nullptr);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(memory) % 64, 0u);
+        EXPECT_EQ(memory[0] | memory[bytes / 2] | memory[bytes - 1], 0);
         memory[0] = 1;
         memory[bytes - 1] = 1;
-        free_table(memory);
+        free_table(memory, bytes);
     }
     EXPECT_EQ(allocate_table(SIZE_MAX - 4096), nullptr);
     EXPECT_EQ(allocate_table(0), nullptr);
-    free_table(nullptr);
+    free_table(nullptr, 0);
 }
 
 } // namespace
