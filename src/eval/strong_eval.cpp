@@ -160,9 +160,10 @@ void evaluate_pawns(const EvalParams &p, const BoardBits &bits, int32_t side, bo
         evaluate_passed(p, bits, side, to_move, lowest_square(b), score);
 }
 
-// Everything but the endgame rules, for one side, added to its score.
-void evaluate_side(const EvalParams &p, const BoardBits &bits, int32_t side, bool to_move,
-                   Score &score, int32_t &phase) {
+// Everything but the endgame rules, for one side. The sums are kept here, apart
+// from the weights, so that adding to them never makes the weights be read again.
+Score evaluate_side(const EvalParams &p, const BoardBits &bits, int32_t side, bool to_move,
+                    int32_t &phase) {
     const Bitboard own = bits.colour[side], enemy = bits.colour[1 - side];
     const Bitboard own_pawns = own & bits.type[PAWN], enemy_pawns = enemy & bits.type[PAWN];
     const Bitboard enemy_pawn_attacks = pawn_attacks_of(enemy_pawns, 1 - side);
@@ -170,56 +171,64 @@ void evaluate_side(const EvalParams &p, const BoardBits &bits, int32_t side, boo
     const Bitboard enemy_king = enemy & bits.type[KING];
     const int32_t enemy_king_square = enemy_king ? lowest_square(enemy_king) : 0;
     const Bitboard king_zone = geometry.king[enemy_king_square] | enemy_king;
-    int32_t attack_units = 0, attackers = 0;
+    Score score;
+    int32_t material_phase = 0, attack_units = 0, attackers = 0;
 
-    for (Bitboard b = own_pawns; b; b &= b - 1) {
-        const int32_t i = table_index(side, lowest_square(b));
-        score.add(p.value_mg[PAWN] + p.pst_mg[PAWN][i], p.value_eg[PAWN] + p.pst_eg[PAWN][i]);
-    }
+    const auto place = [&](PieceCode type, int32_t s) {
+        const int32_t i = table_index(side, s);
+        score.add(p.value_mg[type] + p.pst_mg[type][i], p.value_eg[type] + p.pst_eg[type][i]);
+        material_phase += phase_weight[type];
+    };
+    // Mobility counts the safe squares reached; any reach into the king's
+    // surroundings joins the attack on it.
+    const auto reach = [&](PieceCode type, Bitboard squares) {
+        const int32_t count = popcount(squares & safe) - p.mobility_mid[type];
+        score.add(count * p.mobility_mg[type], count * p.mobility_eg[type]);
+        if (const Bitboard hits = squares & king_zone) {
+            attack_units += popcount(hits) * p.king_attack_weight[type];
+            ++attackers;
+        }
+    };
+
+    for (Bitboard b = own_pawns; b; b &= b - 1)
+        place(PAWN, lowest_square(b));
     evaluate_pawns(p, bits, side, to_move, score);
-    for (PieceCode type = KNIGHT; type <= KING; ++type) {
-        for (Bitboard b = own & bits.type[type]; b; b &= b - 1) {
-            const int32_t s = lowest_square(b), i = table_index(side, s);
-            score.add(p.value_mg[type] + p.pst_mg[type][i], p.value_eg[type] + p.pst_eg[type][i]);
-            phase += phase_weight[type];
-            Bitboard reach = 0;
-            switch (type) {
-            case KNIGHT:
-                reach = geometry.knight[s];
-                break;
-            case BISHOP:
-                reach = diagonal_attacks(s, bits.occupied);
-                break;
-            case ROOK: {
-                reach = straight_attacks(s, bits.occupied);
-                const Bitboard file = pawn_masks.file[file_of(s)];
-                if (!(file & own_pawns)) {
-                    if (!(file & enemy_pawns))
-                        score.add(p.rook_open_mg, p.rook_open_eg);
-                    else
-                        score.add(p.rook_half_open_mg, p.rook_half_open_eg);
-                }
-                break;
-            }
-            case QUEEN:
-                reach = straight_attacks(s, bits.occupied) | diagonal_attacks(s, bits.occupied);
-                break;
-            default:
-                continue;
-            }
-            const int32_t count = popcount(reach & safe) - p.mobility_mid[type];
-            score.add(count * p.mobility_mg[type], count * p.mobility_eg[type]);
-            if (const Bitboard hits = reach & king_zone) {
-                attack_units += popcount(hits) * p.king_attack_weight[type];
-                ++attackers;
-            }
+    for (Bitboard b = own & bits.type[KNIGHT]; b; b &= b - 1) {
+        const int32_t s = lowest_square(b);
+        place(KNIGHT, s);
+        reach(KNIGHT, geometry.knight[s]);
+    }
+    for (Bitboard b = own & bits.type[BISHOP]; b; b &= b - 1) {
+        const int32_t s = lowest_square(b);
+        place(BISHOP, s);
+        reach(BISHOP, diagonal_attacks(s, bits.occupied));
+    }
+    for (Bitboard b = own & bits.type[ROOK]; b; b &= b - 1) {
+        const int32_t s = lowest_square(b);
+        place(ROOK, s);
+        reach(ROOK, straight_attacks(s, bits.occupied));
+        const Bitboard file = pawn_masks.file[file_of(s)];
+        if (!(file & own_pawns)) {
+            if (!(file & enemy_pawns))
+                score.add(p.rook_open_mg, p.rook_open_eg);
+            else
+                score.add(p.rook_half_open_mg, p.rook_half_open_eg);
         }
     }
+    for (Bitboard b = own & bits.type[QUEEN]; b; b &= b - 1) {
+        const int32_t s = lowest_square(b);
+        place(QUEEN, s);
+        reach(QUEEN, straight_attacks(s, bits.occupied) | diagonal_attacks(s, bits.occupied));
+    }
+    for (Bitboard b = own & bits.type[KING]; b; b &= b - 1)
+        place(KING, lowest_square(b));
     if (popcount(own & bits.type[BISHOP]) >= 2) score.add(p.bishop_pair_mg, p.bishop_pair_eg);
     // Pressure on the enemy king grows faster than the attacks, and only counts
     // with more than one piece joining in.
     if (attackers >= 2) score.add(std::min(attack_units * attack_units / 4, p.king_attack_cap), 0);
     evaluate_king_shelter(p, bits, side, score);
+    phase += material_phase;
+    return score;
 }
 
 } // namespace
@@ -236,10 +245,9 @@ bool has_pieces(const BoardBits &bits, int32_t side) {
 
 int32_t strong_evaluate(const Position &pos, const EvalParams &params) {
     const BoardBits &bits = pos.board.bits;
-    Score side_score[2];
     int32_t phase = 0;
-    evaluate_side(params, bits, 0, pos.side_to_move == WHITE, side_score[0], phase);
-    evaluate_side(params, bits, 1, pos.side_to_move == BLACK, side_score[1], phase);
+    const Score side_score[2] = {evaluate_side(params, bits, 0, pos.side_to_move == WHITE, phase),
+                                 evaluate_side(params, bits, 1, pos.side_to_move == BLACK, phase)};
     phase = std::min(phase, FULL_PHASE);
     const int32_t mg = side_score[0].mg - side_score[1].mg;
     int32_t eg = side_score[0].eg - side_score[1].eg;
