@@ -102,6 +102,10 @@ class Searcher {
   private:
     int32_t search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply, bool null_allowed);
     int32_t quiescence(int32_t alpha, int32_t beta, int32_t ply);
+    // The score of the first good capture that reaches probe_beta in a shallow
+    // search, or -INFINITE_SCORE.
+    int32_t probe_captures(const PositionBits &pb, int32_t probe_beta, int32_t depth, int32_t ply,
+                           int32_t static_eval);
     int32_t search_root(int32_t alpha, int32_t beta, int32_t depth, int32_t line);
     bool is_repetition(int32_t ply) const;
     // The static score drawn toward zero as the fifty-move count grows, so that a
@@ -109,6 +113,9 @@ class Searcher {
     int32_t toward_fifty(int32_t eval, int32_t ply) const {
         return eval * (200 - std::min(fifty_[ply], 100)) / 200;
     }
+    // The static score with what searches found it missed in this pawn structure.
+    int32_t corrected(int32_t raw_eval, int32_t ply) const;
+    void learn_correction(int32_t raw_eval, int32_t best, int32_t depth);
     void count_node();
     void check_limits();
     // A mate search proves its mate in full width: nothing is pruned or reduced.
@@ -125,6 +132,12 @@ class Searcher {
     // before it; null when there was none (the root, or a passed move).
     int16_t *continuation(int32_t ply, int32_t back, int32_t piece, int32_t to);
     int32_t quiet_score(const Move &move, int32_t ply);
+    int16_t &capture_score(const Move &move) {
+        return engine_
+            .capture_history[piece_index(move)][to_square(move)][type_of(move.captured->code)];
+    }
+    void remember_captures(const Move &best, const ScoredMove *tried, int32_t count,
+                           const MoveList &moves, int32_t depth);
     void take_back(const Move &move);
 
     StrongEngine &engine_;
@@ -179,6 +192,29 @@ void Searcher::check_limits() {
         start_ms_ = clock_ms();
     }
     if (!pondering_ && !limits_.infinite && plan_.timed && elapsed() >= plan_.hard_ms) stop_ = true;
+}
+
+size_t correction_slot(const BoardBits &bits) {
+    const uint64_t white = bits.type[PAWN] & bits.colour[0];
+    const uint64_t black = bits.type[PAWN] & bits.colour[1];
+    const uint64_t mixed = white * 0x9E3779B97F4A7C15ull ^ black * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<size_t>((mixed >> 40) % StrongEngine::CORRECTION_SIZE);
+}
+
+int32_t Searcher::corrected(int32_t raw_eval, int32_t ply) const {
+    const int32_t side = side_index(pos_.side_to_move);
+    const int32_t fix = engine_.correction[side][correction_slot(pos_.board.bits)] / 256;
+    return std::clamp(toward_fifty(raw_eval + fix, ply), -MATE_BOUND + 1, MATE_BOUND - 1);
+}
+
+// Moves the correction toward the gap the search found, faster after deeper searches.
+void Searcher::learn_correction(int32_t raw_eval, int32_t best, int32_t depth) {
+    constexpr int32_t LIMIT = 64 * 256;
+    const int32_t side = side_index(pos_.side_to_move);
+    int32_t &entry = engine_.correction[side][correction_slot(pos_.board.bits)];
+    const int32_t weight = std::min(depth + 1, 16);
+    const int32_t gap = std::clamp((best - raw_eval) * 256, -LIMIT, LIMIT);
+    entry = std::clamp((entry * (256 - weight) + gap * weight) / 256, -LIMIT, LIMIT);
 }
 
 void Searcher::count_node() {
@@ -257,7 +293,7 @@ void Searcher::order(const MoveList &moves, ScoredMove *scored, uint16_t hash_mo
             const Piece *mover = pos_.board.squares[m.from_file][m.from_rank];
             const int32_t victim = strong_piece_value[type_of(m.captured->code)];
             const int32_t attacker = type_of(mover->code);
-            score = victim * 16 - attacker;
+            score = victim * 16 - attacker + capture_score(m) / 16;
             // Captures that lose material wait behind the quiet moves.
             if (victim < strong_piece_value[attacker] && static_exchange(pos_, m) < 0)
                 score += -(1 << 28);
@@ -314,6 +350,43 @@ void Searcher::remember_quiet(const Move &best, const ScoredMove *tried, int32_t
     }
 }
 
+// The move that cut the node off is rewarded if a capture, and the captures
+// tried before it, which did not, are marked down.
+void Searcher::remember_captures(const Move &best, const ScoredMove *tried, int32_t count,
+                                 const MoveList &moves, int32_t depth) {
+    const int32_t bonus = std::min(depth * depth, 400);
+    auto adjust = [&](const Move &m, int32_t delta) {
+        int16_t &h = capture_score(m);
+        h = static_cast<int16_t>(h + delta - h * std::abs(delta) / 16384);
+    };
+    if (best.captured) adjust(best, bonus);
+    const uint16_t code = encode_move(best);
+    for (int32_t i = 0; i < count; ++i) {
+        const Move &m = moves[tried[i].index];
+        if (m.captured && encode_move(m) != code) adjust(m, -bonus);
+    }
+}
+
+int32_t Searcher::probe_captures(const PositionBits &pb, int32_t probe_beta, int32_t depth,
+                                 int32_t ply, int32_t static_eval) {
+    const MoveList captures = generate_captures(store_, pos_, pb);
+    ScoredMove scored[MOST_MOVES];
+    const int32_t count = std::min(captures.size(), MOST_MOVES);
+    order(captures, scored, 0, ply);
+    for (int32_t n = 0; n < count; ++n) {
+        const Move &move = pick(captures, scored, n, count);
+        if (scored[n].score < 0 || static_exchange(pos_, move) < probe_beta - static_eval) continue;
+        play(move, ply);
+        int32_t score = -quiescence(-probe_beta, -probe_beta + 1, ply + 1);
+        if (score >= probe_beta && !stop_)
+            score = -search(-probe_beta, -probe_beta + 1, depth - 4, ply + 1, true);
+        take_back(move);
+        if (stop_) return 0;
+        if (score >= probe_beta) return score;
+    }
+    return -INFINITE_SCORE;
+}
+
 int32_t Searcher::quiescence(int32_t alpha, int32_t beta, int32_t ply) {
     count_node();
     if (stop_) return 0;
@@ -333,7 +406,7 @@ int32_t Searcher::quiescence(int32_t alpha, int32_t beta, int32_t ply) {
     int32_t stand = 0, raw_eval = 0;
     if (!checked) {
         raw_eval = entry ? entry->static_eval : strong_evaluate(pos_);
-        stand = toward_fifty(raw_eval, ply);
+        stand = corrected(raw_eval, ply);
         if (stand >= beta) return stand;
         alpha = std::max(alpha, stand);
         best = stand;
@@ -411,7 +484,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     int32_t static_eval = 0, raw_eval = 0;
     if (!checked) {
         raw_eval = entry ? entry->static_eval : strong_evaluate(pos_);
-        static_eval = toward_fifty(raw_eval, ply);
+        static_eval = corrected(raw_eval, ply);
     }
     eval_stack_[ply] = checked ? -INFINITE_SCORE : static_eval;
     const bool improving = !checked && ply >= 2 && static_eval > eval_stack_[ply - 2];
@@ -444,6 +517,18 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
             pos_.ep_rank = ep_rank;
             if (stop_) return 0;
             if (score >= beta) return score >= MATE_BOUND ? beta : score;
+        }
+        // A capture that holds a margin above beta in a shallow search would
+        // very likely hold beta in the full one.
+        const int32_t probe_beta = beta + 200;
+        if (depth >= 5 && std::abs(beta) < MATE_BOUND &&
+            !(entry && hash_depth >= depth - 3 && hash_score < probe_beta)) {
+            const int32_t score = probe_captures(pb, probe_beta, depth, ply, static_eval);
+            if (stop_) return 0;
+            if (score >= probe_beta) {
+                table_.store(key, score_to_hash(score, ply), raw_eval, 0, depth - 3, Bound::LOWER);
+                return score;
+            }
         }
     }
     // Without a move from the table, a shallower search here is cheaper than a
@@ -481,12 +566,14 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     Move best_move{};
     bool has_best = false;
     int32_t searched = 0;
+    bool hash_move_captures = false;
     const int32_t them = 1 - side;
     for (int32_t n = 0; n < count; ++n) {
         const Move &move = pick(moves, scored, n, count);
         const uint16_t code = encode_move(move);
         if (code == excluded) continue;
         const bool quiet = is_quiet(move);
+        if (code == hash_move) hash_move_captures = move.captured != nullptr;
         const int32_t move_history = quiet ? quiet_score(move, ply) : 0;
         if (pruning() && ply > 0 && best > -MATE_BOUND && !checked) {
             // Late quiet moves at shallow depth, and quiet moves that cannot
@@ -495,6 +582,8 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
                 searched >= 3 + depth * depth / (improving ? 1 : 2))
                 continue;
             if (quiet && depth <= 6 && static_eval + 100 + 100 * depth <= alpha) continue;
+            // Quiet moves that have kept failing here and in like positions.
+            if (quiet && !pv_node && depth <= 4 && move_history < -3000 * depth) continue;
             // Captures the ordering found losing, by how much they lose.
             if (move.captured && scored[n].score < 0 && depth <= 4 &&
                 static_exchange(pos_, move) < -100 * depth)
@@ -515,9 +604,13 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
                 reduction = reductions.r[std::min(depth, 63)][std::min(searched, 63)];
                 if (pv_node) --reduction;
                 if (!improving) ++reduction;
+                if (hash_move_captures) ++reduction;
                 if (code == killers_[ply][0] || code == killers_[ply][1]) --reduction;
                 reduction -= move_history / 8000;
                 reduction = std::clamp(reduction, 0, new_depth - 1);
+            } else if (pruning() && depth >= 3 && searched >= 2 && move.captured &&
+                       scored[n].score < 0 && !checked && !gives_check) {
+                reduction = std::min(1, new_depth - 1);
             }
             score = -search(-alpha - 1, -alpha, new_depth - reduction, ply + 1, true);
             if (score > alpha && reduction > 0)
@@ -537,6 +630,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
                 update_pv(ply, move);
                 if (score >= beta) {
                     if (quiet) remember_quiet(move, scored, n, moves, depth, ply);
+                    remember_captures(move, scored, n, moves, depth);
                     break;
                 }
             }
@@ -548,6 +642,11 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     const Bound bound = best >= beta            ? Bound::LOWER
                         : best > original_alpha ? Bound::EXACT
                                                 : Bound::UPPER;
+    // A quiet result the bound does not contradict teaches the static score.
+    if (!checked && (!has_best || is_quiet(best_move)) && std::abs(best) < MATE_BOUND &&
+        !(bound == Bound::LOWER && best <= static_eval) &&
+        !(bound == Bound::UPPER && best >= static_eval))
+        learn_correction(raw_eval, best, depth);
     table_.store(key, score_to_hash(best, ply), raw_eval, has_best ? encode_move(best_move) : 0,
                  depth, bound);
     return best;
@@ -792,6 +891,11 @@ void StrongEngine::new_game() {
         for (uint16_t &move : from)
             move = 0;
     std::fill(continuation.begin(), continuation.end(), int16_t{0});
+    for (auto &piece : capture_history)
+        for (auto &square : piece)
+            std::fill(std::begin(square), std::end(square), int16_t{0});
+    for (auto &side : correction)
+        std::fill(std::begin(side), std::end(side), 0);
 }
 
 StrongResult strong_search(StrongEngine &engine, Position &pos, const GameHistory &history,

@@ -115,6 +115,14 @@ class StrongEngine {
     // as side * 6 + type - 1). Kept on the heap: it is a few megabytes.
     static constexpr size_t CONTINUATION_SIZE = 12 * 64 * 12 * 64;
     std::vector<int16_t> continuation = std::vector<int16_t>(CONTINUATION_SIZE);
+    // How captures fared, by the capturing piece (side * 6 + type - 1), the
+    // square and the type taken.
+    int16_t capture_history[12][64][8] = {};
+    // How far searches found the static score off, by side to move and pawn
+    // structure, in 1/256 centipawn: the evaluation's blind spots repeat with the
+    // pawns.
+    static constexpr size_t CORRECTION_SIZE = 16384;
+    int32_t correction[2][CORRECTION_SIZE] = {};
     MoveStore move_store;
 };
 
