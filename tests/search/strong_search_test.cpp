@@ -181,6 +181,24 @@ TEST(StrongSearch, RepeatsWhenBehindAndNotWhenAhead) {
     EXPECT_TRUE(in_check(position.board, position.side_to_move));
 }
 
+// Everything a search learns (the table, move ordering, the static score's
+// corrections) is forgotten by a new game: it plays as a fresh engine would.
+TEST(StrongSearch, NewGameForgetsWhatEarlierSearchesLearned) {
+    const char *game = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R1BQKB1R w KQ - 0 8";
+    Position position;
+    StrongEngine fresh(4), used(4);
+    const StrongResult expected = search_fen(position, fresh, game, to_depth(9));
+    for (const char *earlier :
+         {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+          "8/2k5/3p4/p2P1p2/P2P1P2/8/8/3K4 w - - 0 1", game})
+        search_fen(position, used, earlier, to_depth(9));
+    used.new_game();
+    const StrongResult again = search_fen(position, used, game, to_depth(9));
+    EXPECT_EQ(again.nodes, expected.nodes);
+    EXPECT_EQ(text(again.best), text(expected.best));
+    EXPECT_EQ(again.score.value, expected.score.value);
+}
+
 TEST(StrongSearch, FiftyMoveRuleCountsFromTheFenClock) {
     Position position;
     // A queen up with no mate in one: drawn once the clock reaches 100 plies.
