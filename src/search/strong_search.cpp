@@ -203,7 +203,8 @@ size_t correction_slot(const BoardBits &bits) {
 
 int32_t Searcher::corrected(int32_t raw_eval, int32_t ply) const {
     const int32_t side = side_index(pos_.side_to_move);
-    const int32_t fix = engine_.correction[side][correction_slot(pos_.board.bits)] / 256;
+    const BoardBits &bits = pos_.board.bits;
+    const int32_t fix = bits.type[PAWN] ? engine_.correction[side][correction_slot(bits)] / 256 : 0;
     return std::clamp(toward_fifty(raw_eval + fix, ply), -MATE_BOUND + 1, MATE_BOUND - 1);
 }
 
@@ -642,9 +643,10 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     const Bound bound = best >= beta            ? Bound::LOWER
                         : best > original_alpha ? Bound::EXACT
                                                 : Bound::UPPER;
-    // A quiet result the bound does not contradict teaches the static score.
-    if (!checked && (!has_best || is_quiet(best_move)) && std::abs(best) < MATE_BOUND &&
-        !(bound == Bound::LOWER && best <= static_eval) &&
+    // A quiet result the bound does not contradict teaches the static score. Without
+    // pawns every position would share one correction: none is kept.
+    if (!checked && pos_.board.bits.type[PAWN] && (!has_best || is_quiet(best_move)) &&
+        std::abs(best) < MATE_BOUND && !(bound == Bound::LOWER && best <= static_eval) &&
         !(bound == Bound::UPPER && best >= static_eval))
         learn_correction(raw_eval, best, depth);
     table_.store(key, score_to_hash(best, ply), raw_eval, has_best ? encode_move(best_move) : 0,

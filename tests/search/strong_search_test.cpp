@@ -349,7 +349,9 @@ std::string play_out(const std::string &fen, const std::string &stockfish) {
         std::string move;
         if (position.side_to_move == WHITE) {
             StrongLimits limits;
-            limits.movetime_ms = 60;
+            // A node budget rather than a clock, so that slow (sanitized) builds
+            // think as much as fast ones.
+            limits.nodes = 20000;
             Recorder recorder;
             NeverStop poll;
             const StrongResult r = strong_search(engine, position, history, limits, recorder, poll);
