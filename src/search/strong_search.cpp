@@ -315,6 +315,12 @@ void Searcher::order(const MoveList &moves, ScoredMove *scored, uint16_t hash_mo
     }
 }
 
+// A history score moved by delta, less the more it already leans that way, so
+// that it stays within 16384 of zero.
+int32_t nudged(int32_t score, int32_t delta) {
+    return score + delta - score * std::abs(delta) / 16384;
+}
+
 // Takes the best of the moves not yet tried to position n.
 const Move &pick(const MoveList &moves, ScoredMove *scored, int32_t n, int32_t count) {
     int32_t best = n;
@@ -337,11 +343,11 @@ void Searcher::remember_quiet(const Move &best, const ScoredMove *tried, int32_t
     const int32_t bonus = std::min(depth * depth, 400);
     auto adjust = [&](const Move &m, int32_t delta) {
         int32_t &h = engine_.history[side][from_square(m)][to_square(m)];
-        h += delta - h * std::abs(delta) / 16384;
+        h = nudged(h, delta);
         const int32_t piece = piece_index(m), to = to_square(m);
         for (int32_t back = 1; back <= 2; ++back)
             if (int16_t *entry = continuation(ply, back, piece, to))
-                *entry = static_cast<int16_t>(*entry + delta - *entry * std::abs(delta) / 16384);
+                *entry = static_cast<int16_t>(nudged(*entry, delta));
     };
     adjust(best, bonus);
     // The quiet moves tried before it failed to do what it did.
@@ -358,7 +364,7 @@ void Searcher::remember_captures(const Move &best, const ScoredMove *tried, int3
     const int32_t bonus = std::min(depth * depth, 400);
     auto adjust = [&](const Move &m, int32_t delta) {
         int16_t &h = capture_score(m);
-        h = static_cast<int16_t>(h + delta - h * std::abs(delta) / 16384);
+        h = static_cast<int16_t>(nudged(h, delta));
     };
     if (best.captured) adjust(best, bonus);
     const uint16_t code = encode_move(best);
