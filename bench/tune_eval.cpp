@@ -77,6 +77,21 @@ const Field fields[] = {
     WEIGHTS(king_open_file, 24),
     WEIGHTS(king_half_open_file, 24),
     WEIGHTS(tempo, 24),
+    WEIGHTS(connected_mg, 24),
+    WEIGHTS(connected_eg, 24),
+    WEIGHTS(outpost_mg, 24),
+    WEIGHTS(outpost_eg, 24),
+    WEIGHTS(rook_seventh_mg, 24),
+    WEIGHTS(rook_seventh_eg, 24),
+    WEIGHTS(safe_check, 1),
+    WEIGHTS(threat_pawn_mg, 24),
+    WEIGHTS(threat_pawn_eg, 24),
+    WEIGHTS(threat_minor_mg, 24),
+    WEIGHTS(threat_minor_eg, 24),
+    WEIGHTS(threat_rook_mg, 24),
+    WEIGHTS(threat_rook_eg, 24),
+    WEIGHTS(hanging_mg, 24),
+    WEIGHTS(hanging_eg, 24),
 };
 
 constexpr int WEIGHT_COUNT = sizeof(EvalParams) / sizeof(int32_t);

@@ -9,10 +9,16 @@ namespace {
 constexpr int32_t phase_weight[8] = {0, 0, 1, 1, 2, 4, 0, 0};
 constexpr int32_t FULL_PHASE = 24;
 
+// A file is a byte of a mask and a rank a bit of it, so a step along the file is
+// a shift by one (kept inside the byte) and a step across files a shift by eight.
+constexpr Bitboard EIGHTH_RANK = 0x0101010101010101u;
+constexpr Bitboard FIRST_RANK = EIGHTH_RANK << 7;
+
 // Pawn masks, built once: the files, and the squares ahead on the same and
 // neighbouring files (for a White [0] or Black [1] pawn).
 struct PawnMasks {
     Bitboard file[8];
+    Bitboard rank[8]; // by rank index, the eighth rank first
     Bitboard passed[2][64];
 };
 
@@ -20,6 +26,8 @@ PawnMasks make_pawn_masks() {
     PawnMasks m{};
     for (int32_t f = 0; f < 8; ++f)
         m.file[f] = Bitboard{0xff} << (8 * f);
+    for (int32_t r = 0; r < 8; ++r)
+        m.rank[r] = EIGHTH_RANK << r;
     for (int32_t s = 0; s < 64; ++s)
         for (int32_t t = 0; t < 64; ++t) {
             if (std::abs(file_of(s) - file_of(t)) > 1) continue;
@@ -44,11 +52,6 @@ int32_t table_index(int32_t side, int32_t square) {
     const int32_t rank = side == 0 ? rank_of(square) : 7 - rank_of(square);
     return rank * 8 + file_of(square);
 }
-
-// A file is a byte of a mask and a rank a bit of it, so a step along the file is
-// a shift by one (kept inside the byte) and a step across files a shift by eight.
-constexpr Bitboard EIGHTH_RANK = 0x0101010101010101u;
-constexpr Bitboard FIRST_RANK = EIGHTH_RANK << 7;
 
 // Every square nearer the first rank (or the eighth) than a square of the set on
 // the same file.
@@ -154,25 +157,45 @@ void evaluate_pawns(const EvalParams &p, const BoardBits &bits, int32_t side, bo
     const int32_t doubled = popcount(own_pawns & ahead_of(own_pawns, 1 - side));
     score.add(isolated * p.isolated_mg + doubled * p.doubled_mg,
               isolated * p.isolated_eg + doubled * p.doubled_eg);
+    // Connected: guarded by a pawn, or with one beside it on the same rank.
+    const Bitboard connected = own_pawns & (pawn_attacks_of(own_pawns, side) | beside(own_pawns));
+    for (Bitboard b = connected; b; b &= b - 1) {
+        const int32_t s = lowest_square(b);
+        const int32_t advance = side == 0 ? 7 - rank_of(s) : rank_of(s);
+        score.add(p.connected_mg[advance], p.connected_eg[advance]);
+    }
     // Passed: no enemy pawn ahead of it on its own file or the files beside.
     const Bitboard enemy_front = ahead_of(enemy_pawns, 1 - side);
     for (Bitboard b = own_pawns & ~(enemy_front | beside(enemy_front)); b; b &= b - 1)
         evaluate_passed(p, bits, side, to_move, lowest_square(b), score);
 }
 
-// Everything but the endgame rules, for one side. The sums are kept here, apart
-// from the weights, so that adding to them never makes the weights be read again.
+// What one side's men attack, gathered while its pieces are scored, for the
+// terms that weigh both sides' attacks against each other.
+struct Attacks {
+    Bitboard by[8] = {}; // by piece type
+    Bitboard all = 0;
+    int32_t king_units = 0, king_attackers = 0;
+};
+
+// Everything but the endgame rules and the attacks, for one side. The sums are
+// kept here, apart from the weights, so that adding to them never makes the
+// weights be read again.
 Score evaluate_side(const EvalParams &p, const BoardBits &bits, int32_t side, bool to_move,
-                    int32_t &phase) {
+                    int32_t &phase, Attacks &attacks) {
     const Bitboard own = bits.colour[side], enemy = bits.colour[1 - side];
     const Bitboard own_pawns = own & bits.type[PAWN], enemy_pawns = enemy & bits.type[PAWN];
+    const Bitboard own_pawn_attacks = pawn_attacks_of(own_pawns, side);
     const Bitboard enemy_pawn_attacks = pawn_attacks_of(enemy_pawns, 1 - side);
     const Bitboard safe = ~own & ~enemy_pawn_attacks;
     const Bitboard enemy_king = enemy & bits.type[KING];
     const int32_t enemy_king_square = enemy_king ? lowest_square(enemy_king) : 0;
     const Bitboard king_zone = geometry.king[enemy_king_square] | enemy_king;
+    // Squares no enemy pawn can ever attack: none stands ahead on a file beside.
+    const Bitboard enemy_pawn_reach = beside(enemy_pawns | ahead_of(enemy_pawns, 1 - side));
     Score score;
-    int32_t material_phase = 0, attack_units = 0, attackers = 0;
+    int32_t material_phase = 0;
+    attacks.by[PAWN] = own_pawn_attacks;
 
     const auto place = [&](PieceCode type, int32_t s) {
         const int32_t i = table_index(side, s);
@@ -182,12 +205,20 @@ Score evaluate_side(const EvalParams &p, const BoardBits &bits, int32_t side, bo
     // Mobility counts the safe squares reached; any reach into the king's
     // surroundings joins the attack on it.
     const auto reach = [&](PieceCode type, Bitboard squares) {
+        attacks.by[type] |= squares;
         const int32_t count = popcount(squares & safe) - p.mobility_mid[type];
         score.add(count * p.mobility_mg[type], count * p.mobility_eg[type]);
         if (const Bitboard hits = squares & king_zone) {
-            attack_units += popcount(hits) * p.king_attack_weight[type];
-            ++attackers;
+            attacks.king_units += popcount(hits) * p.king_attack_weight[type];
+            ++attacks.king_attackers;
         }
+    };
+    // A minor piece on the fourth to sixth rank, guarded by a pawn, that no enemy
+    // pawn can drive away.
+    const auto outpost = [&](int32_t s) {
+        const int32_t advance = side == 0 ? 7 - rank_of(s) : rank_of(s);
+        return advance >= 3 && advance <= 5 && (own_pawn_attacks & bit(s)) &&
+               !(enemy_pawn_reach & bit(s));
     };
 
     for (Bitboard b = own_pawns; b; b &= b - 1)
@@ -197,12 +228,17 @@ Score evaluate_side(const EvalParams &p, const BoardBits &bits, int32_t side, bo
         const int32_t s = lowest_square(b);
         place(KNIGHT, s);
         reach(KNIGHT, geometry.knight[s]);
+        if (outpost(s)) score.add(p.outpost_mg[KNIGHT], p.outpost_eg[KNIGHT]);
     }
     for (Bitboard b = own & bits.type[BISHOP]; b; b &= b - 1) {
         const int32_t s = lowest_square(b);
         place(BISHOP, s);
         reach(BISHOP, diagonal_attacks(s, bits.occupied));
+        if (outpost(s)) score.add(p.outpost_mg[BISHOP], p.outpost_eg[BISHOP]);
     }
+    const Bitboard seventh = pawn_masks.rank[side == 0 ? 1 : 6];
+    const Bitboard eighth = pawn_masks.rank[side == 0 ? 0 : 7];
+    const bool seventh_matters = (enemy_pawns & seventh) || (enemy_king & eighth);
     for (Bitboard b = own & bits.type[ROOK]; b; b &= b - 1) {
         const int32_t s = lowest_square(b);
         place(ROOK, s);
@@ -214,20 +250,60 @@ Score evaluate_side(const EvalParams &p, const BoardBits &bits, int32_t side, bo
             else
                 score.add(p.rook_half_open_mg, p.rook_half_open_eg);
         }
+        if (seventh_matters && (seventh & bit(s))) score.add(p.rook_seventh_mg, p.rook_seventh_eg);
     }
     for (Bitboard b = own & bits.type[QUEEN]; b; b &= b - 1) {
         const int32_t s = lowest_square(b);
         place(QUEEN, s);
         reach(QUEEN, straight_attacks(s, bits.occupied) | diagonal_attacks(s, bits.occupied));
     }
-    for (Bitboard b = own & bits.type[KING]; b; b &= b - 1)
-        place(KING, lowest_square(b));
+    for (Bitboard b = own & bits.type[KING]; b; b &= b - 1) {
+        const int32_t s = lowest_square(b);
+        place(KING, s);
+        attacks.by[KING] = geometry.king[s];
+    }
+    for (PieceCode t = PAWN; t <= KING; ++t)
+        attacks.all |= attacks.by[t];
     if (popcount(own & bits.type[BISHOP]) >= 2) score.add(p.bishop_pair_mg, p.bishop_pair_eg);
-    // Pressure on the enemy king grows faster than the attacks, and only counts
-    // with more than one piece joining in.
-    if (attackers >= 2) score.add(std::min(attack_units * attack_units / 4, p.king_attack_cap), 0);
     evaluate_king_shelter(p, bits, side, score);
     phase += material_phase;
+    return score;
+}
+
+// The side's pressure on the enemy: the attack on the enemy king, with the
+// checks the enemy cannot answer by taking the checker's square, and the
+// enemy pieces its men attack with profit.
+Score evaluate_pressure(const EvalParams &p, const BoardBits &bits, int32_t side,
+                        const Attacks &own, const Attacks &enemy) {
+    Score score;
+    const Bitboard enemy_men = bits.colour[1 - side];
+    const Bitboard enemy_king = enemy_men & bits.type[KING];
+    int32_t units = own.king_units;
+    if (enemy_king) {
+        const int32_t k = lowest_square(enemy_king);
+        const Bitboard safe = ~bits.colour[side] & ~enemy.all;
+        const Bitboard straight = straight_attacks(k, bits.occupied);
+        const Bitboard diagonal = diagonal_attacks(k, bits.occupied);
+        if (own.by[KNIGHT] & geometry.knight[k] & safe) units += p.safe_check[KNIGHT];
+        if (own.by[BISHOP] & diagonal & safe) units += p.safe_check[BISHOP];
+        if (own.by[ROOK] & straight & safe) units += p.safe_check[ROOK];
+        if (own.by[QUEEN] & (straight | diagonal) & safe) units += p.safe_check[QUEEN];
+    }
+    // Pressure on the enemy king grows faster than the attacks, and only counts
+    // with more than one piece joining in.
+    if (own.king_attackers >= 2) score.add(std::min(units * units / 4, p.king_attack_cap), 0);
+
+    const Bitboard pieces = enemy_men & ~bits.type[PAWN] & ~bits.type[KING];
+    const int32_t by_pawn = popcount(own.by[PAWN] & pieces);
+    const int32_t by_minor = popcount((own.by[KNIGHT] | own.by[BISHOP]) & enemy_men &
+                                      (bits.type[ROOK] | bits.type[QUEEN]));
+    const int32_t by_rook = popcount(own.by[ROOK] & enemy_men & bits.type[QUEEN]);
+    // Pieces attacked and not defended at all, pawns among them.
+    const int32_t hanging = popcount(own.all & ~enemy.all & enemy_men & ~bits.type[KING]);
+    score.add(by_pawn * p.threat_pawn_mg + by_minor * p.threat_minor_mg +
+                  by_rook * p.threat_rook_mg + hanging * p.hanging_mg,
+              by_pawn * p.threat_pawn_eg + by_minor * p.threat_minor_eg +
+                  by_rook * p.threat_rook_eg + hanging * p.hanging_eg);
     return score;
 }
 
@@ -246,8 +322,15 @@ bool has_pieces(const BoardBits &bits, int32_t side) {
 int32_t strong_evaluate(const Position &pos, const EvalParams &params) {
     const BoardBits &bits = pos.board.bits;
     int32_t phase = 0;
-    const Score side_score[2] = {evaluate_side(params, bits, 0, pos.side_to_move == WHITE, phase),
-                                 evaluate_side(params, bits, 1, pos.side_to_move == BLACK, phase)};
+    Attacks attacks[2];
+    Score side_score[2] = {
+        evaluate_side(params, bits, 0, pos.side_to_move == WHITE, phase, attacks[0]),
+        evaluate_side(params, bits, 1, pos.side_to_move == BLACK, phase, attacks[1])};
+    for (int32_t side = 0; side < 2; ++side) {
+        const Score pressure =
+            evaluate_pressure(params, bits, side, attacks[side], attacks[1 - side]);
+        side_score[side].add(pressure.mg, pressure.eg);
+    }
     phase = std::min(phase, FULL_PHASE);
     const int32_t mg = side_score[0].mg - side_score[1].mg;
     int32_t eg = side_score[0].eg - side_score[1].eg;

@@ -36,6 +36,14 @@ struct EvalParams {
     int32_t shelter_mg;                          // per own pawn in front of the king, at most 3
     int32_t king_open_file, king_half_open_file; // no own pawn on a file next to the king
     int32_t tempo;
+    int32_t connected_mg[8], connected_eg[8]; // by advance: guarded, or a pawn beside it
+    int32_t outpost_mg[8], outpost_eg[8];     // by piece type: a minor no pawn can drive off
+    int32_t rook_seventh_mg, rook_seventh_eg; // with enemy pawns there or the king behind
+    int32_t safe_check[8]; // king attack units, by piece type, for a check on an unguarded square
+    int32_t threat_pawn_mg, threat_pawn_eg;   // per piece a pawn attacks
+    int32_t threat_minor_mg, threat_minor_eg; // per rook or queen a minor piece attacks
+    int32_t threat_rook_mg, threat_rook_eg;   // per queen a rook attacks
+    int32_t hanging_mg, hanging_eg;           // per man attacked and not defended
 };
 
 extern const EvalParams strong_eval_params;

@@ -162,5 +162,20 @@ const EvalParams strong_eval_params = {
     -25, // king_open_file
     -15, // king_half_open_file
     10, // tempo
+    {0, 0, 4, 6, 10, 18, 30, 0}, // connected_mg
+    {0, 0, 3, 5, 8, 14, 24, 0}, // connected_eg
+    {0, 0, 25, 15, 0, 0, 0, 0}, // outpost_mg
+    {0, 0, 12, 6, 0, 0, 0, 0}, // outpost_eg
+    5, // rook_seventh_mg
+    20, // rook_seventh_eg
+    {0, 0, 4, 2, 4, 3, 0, 0}, // safe_check
+    50, // threat_pawn_mg
+    30, // threat_pawn_eg
+    30, // threat_minor_mg
+    20, // threat_minor_eg
+    30, // threat_rook_mg
+    15, // threat_rook_eg
+    20, // hanging_mg
+    15, // hanging_eg
 };
 // clang-format on

@@ -461,6 +461,9 @@ TEST(StrongEvaluation, SeesBothColoursAlike) {
         "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ - 0 8",
         "8/8/8/4k3/8/8/8/3QK3 w - - 0 1",
         "6k1/5ppp/8/8/8/8/R4PPP/6K1 b - - 0 1",
+        // outposts, a rook on the seventh, pieces attacked by pawns and left hanging, checks
+        "r4rk1/1R3ppp/p2p4/2pNp3/2P1P1n1/3P2q1/P4PPP/3Q1RK1 w - - 0 1",
+        "2r3k1/pp3ppp/2n1b3/3pP3/3P1B2/q1N2N2/5PPP/R2Q2K1 b - - 0 1",
     };
     for (const char *fen : fens) {
         Position position;
