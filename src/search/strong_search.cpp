@@ -100,7 +100,10 @@ class Searcher {
     StrongResult run();
 
   private:
-    int32_t search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply, bool null_allowed);
+    // A cut node is one expected to fail high: a zero-window search whose parent
+    // is expected to fail low, or the first reply at a node expected to fail low.
+    int32_t search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply, bool null_allowed,
+                   bool cut_node);
     int32_t quiescence(int32_t alpha, int32_t beta, int32_t ply);
     // The score of the first good capture that reaches probe_beta in a shallow
     // search, or -INFINITE_SCORE.
@@ -386,7 +389,7 @@ int32_t Searcher::probe_captures(const PositionBits &pb, int32_t probe_beta, int
         play(move, ply);
         int32_t score = -quiescence(-probe_beta, -probe_beta + 1, ply + 1);
         if (score >= probe_beta && !stop_)
-            score = -search(-probe_beta, -probe_beta + 1, depth - 4, ply + 1, true);
+            score = -search(-probe_beta, -probe_beta + 1, depth - 4, ply + 1, true, false);
         take_back(move);
         if (stop_) return 0;
         if (score >= probe_beta) return score;
@@ -414,6 +417,13 @@ int32_t Searcher::quiescence(int32_t alpha, int32_t beta, int32_t ply) {
     if (!checked) {
         raw_eval = entry ? entry->static_eval : strong_evaluate(pos_);
         stand = corrected(raw_eval, ply);
+        if (entry) {
+            const int32_t stored = score_from_hash(entry->score, ply);
+            const Bound bound = entry->bound();
+            if (std::abs(stored) < MATE_BOUND && ((bound == Bound::LOWER && stored > stand) ||
+                                                  (bound == Bound::UPPER && stored < stand)))
+                stand = stored;
+        }
         if (stand >= beta) return stand;
         alpha = std::max(alpha, stand);
         best = stand;
@@ -457,8 +467,8 @@ int32_t Searcher::quiescence(int32_t alpha, int32_t beta, int32_t ply) {
     return best;
 }
 
-int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply,
-                         bool null_allowed) {
+int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply, bool null_allowed,
+                         bool cut_node) {
     if (depth <= 0) return quiescence(alpha, beta, ply);
     count_node();
     if (stop_) return 0;
@@ -495,22 +505,28 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     }
     eval_stack_[ply] = checked ? -INFINITE_SCORE : static_eval;
     const bool improving = !checked && ply >= 2 && static_eval > eval_stack_[ply - 2];
+    // A stored score bounding the true score past the static one is the better guess.
+    int32_t eval = static_eval;
+    if (!checked && entry && std::abs(hash_score) < MATE_BOUND &&
+        (hash_bound == Bound::EXACT || (hash_bound == Bound::LOWER && hash_score > eval) ||
+         (hash_bound == Bound::UPPER && hash_score < eval)))
+        eval = hash_score;
 
     if (pruning() && !pv_node && !checked && !excluded) {
         // Far enough above beta that a shallow search would not bring it down.
-        if (depth <= 8 && static_eval - 80 * depth + (improving ? 40 : 0) >= beta &&
+        if (depth <= 8 && eval - 80 * depth + (improving ? 40 : 0) >= beta &&
             std::abs(beta) < MATE_BOUND)
-            return static_eval;
+            return eval;
         // Far below alpha near the horizon: only captures could help.
-        if (depth <= 2 && static_eval + 250 * depth <= alpha) {
+        if (depth <= 2 && eval + 250 * depth <= alpha) {
             const int32_t score = quiescence(alpha, beta, ply);
             if (score <= alpha) return score;
         }
         // Passing the move still holds beta: a real move would too, unless the side
         // has only pawns left, where zugzwang is common.
-        if (null_allowed && depth >= 3 && static_eval >= beta &&
-            has_pieces(pos_.board.bits, side) && std::abs(beta) < MATE_BOUND) {
-            const int32_t reduction = 3 + depth / 4 + std::min((static_eval - beta) / 200, 3);
+        if (null_allowed && depth >= 3 && eval >= beta && has_pieces(pos_.board.bits, side) &&
+            std::abs(beta) < MATE_BOUND) {
+            const int32_t reduction = 3 + depth / 4 + std::min((eval - beta) / 200, 3);
             const int32_t ep_file = pos_.ep_file, ep_rank = pos_.ep_rank;
             keys_[root_index_ + ply + 1] = key_after_null(pos_, key);
             fifty_[ply + 1] = fifty_[ply] + 1;
@@ -518,7 +534,8 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
             path_piece_[ply] = -1;
             pos_.ep_file = pos_.ep_rank = -1;
             pos_.side_to_move = other(pos_.side_to_move);
-            const int32_t score = -search(-beta, -beta + 1, depth - 1 - reduction, ply + 1, false);
+            const int32_t score =
+                -search(-beta, -beta + 1, depth - 1 - reduction, ply + 1, false, !cut_node);
             pos_.side_to_move = other(pos_.side_to_move);
             pos_.ep_file = ep_file;
             pos_.ep_rank = ep_rank;
@@ -530,7 +547,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
         const int32_t probe_beta = beta + 200;
         if (depth >= 5 && std::abs(beta) < MATE_BOUND &&
             !(entry && hash_depth >= depth - 3 && hash_score < probe_beta)) {
-            const int32_t score = probe_captures(pb, probe_beta, depth, ply, static_eval);
+            const int32_t score = probe_captures(pb, probe_beta, depth, ply, eval);
             if (stop_) return 0;
             if (score >= probe_beta) {
                 table_.store(key, score_to_hash(score, ply), raw_eval, 0, depth - 3, Bound::LOWER);
@@ -551,7 +568,8 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
         std::abs(hash_score) < MATE_BOUND) {
         const int32_t singular_beta = hash_score - 2 * depth;
         excluded_[ply] = hash_move;
-        const int32_t score = search(singular_beta - 1, singular_beta, (depth - 1) / 2, ply, false);
+        const int32_t score =
+            search(singular_beta - 1, singular_beta, (depth - 1) / 2, ply, false, cut_node);
         excluded_[ply] = 0;
         if (stop_) return 0;
         if (score < singular_beta)
@@ -588,7 +606,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
             if (quiet && !pv_node && depth <= 6 &&
                 searched >= 3 + depth * depth / (improving ? 1 : 2))
                 continue;
-            if (quiet && depth <= 6 && static_eval + 100 + 100 * depth <= alpha) continue;
+            if (quiet && depth <= 6 && eval + 100 + 100 * depth <= alpha) continue;
             // Quiet moves that have kept failing here and in like positions.
             if (quiet && !pv_node && depth <= 4 && move_history < -3000 * depth) continue;
             // Captures the ordering found losing, by how much they lose.
@@ -604,13 +622,14 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
         const int32_t new_depth = depth - 1 + (extend ? 1 : 0);
         int32_t score;
         if (searched == 0) {
-            score = -search(-beta, -alpha, new_depth, ply + 1, true);
+            score = -search(-beta, -alpha, new_depth, ply + 1, true, !pv_node && !cut_node);
         } else {
             int32_t reduction = 0;
             if (pruning() && depth >= 3 && searched >= 2 && quiet && !checked && !gives_check) {
                 reduction = reductions.r[std::min(depth, 63)][std::min(searched, 63)];
                 if (pv_node) --reduction;
                 if (!improving) ++reduction;
+                if (cut_node) ++reduction;
                 if (hash_move_captures) ++reduction;
                 if (code == killers_[ply][0] || code == killers_[ply][1]) --reduction;
                 reduction -= move_history / 8000;
@@ -619,11 +638,11 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
                        scored[n].score < 0 && !checked && !gives_check) {
                 reduction = std::min(1, new_depth - 1);
             }
-            score = -search(-alpha - 1, -alpha, new_depth - reduction, ply + 1, true);
+            score = -search(-alpha - 1, -alpha, new_depth - reduction, ply + 1, true, true);
             if (score > alpha && reduction > 0)
-                score = -search(-alpha - 1, -alpha, new_depth, ply + 1, true);
+                score = -search(-alpha - 1, -alpha, new_depth, ply + 1, true, !cut_node);
             if (score > alpha && score < beta)
-                score = -search(-beta, -alpha, new_depth, ply + 1, true);
+                score = -search(-beta, -alpha, new_depth, ply + 1, true, false);
         }
         take_back(move);
         if (stop_) return 0;
@@ -676,17 +695,18 @@ int32_t Searcher::search_root(int32_t alpha, int32_t beta, int32_t depth, int32_
         const int32_t new_depth = depth - 1 + (gives_check ? 1 : 0);
         int32_t score;
         if (i == static_cast<size_t>(line)) {
-            score = -search(-beta, -alpha, new_depth, 1, true);
+            score = -search(-beta, -alpha, new_depth, 1, true, false);
         } else {
             const int32_t reduction = pruning() && depth >= 3 &&
                                               i >= static_cast<size_t>(line) + 3 &&
                                               is_quiet(move) && !gives_check
                                           ? 1
                                           : 0;
-            score = -search(-alpha - 1, -alpha, new_depth - reduction, 1, true);
+            score = -search(-alpha - 1, -alpha, new_depth - reduction, 1, true, true);
             if (score > alpha && reduction > 0)
-                score = -search(-alpha - 1, -alpha, new_depth, 1, true);
-            if (score > alpha && score < beta) score = -search(-beta, -alpha, new_depth, 1, true);
+                score = -search(-alpha - 1, -alpha, new_depth, 1, true, false);
+            if (score > alpha && score < beta)
+                score = -search(-beta, -alpha, new_depth, 1, true, false);
         }
         take_back(move);
         if (stop_) break;
