@@ -152,14 +152,6 @@ MoveList::~MoveList() {
     if (store_->live_lists_ == 0) store_->top_ = 0;
 }
 
-const Move *MoveList::begin() const {
-    return store_->moves_.get() + first_;
-}
-
-const Move *MoveList::end() const {
-    return store_->moves_.get() + last_;
-}
-
 void MoveList::push_back(const Move &move) {
     if (store_->top_ + 1 > STORE_SIZE) throw std::length_error("move store full");
     store_->moves_[store_->top_++] = move;

@@ -43,8 +43,8 @@ class MoveList {
     MoveList &operator=(MoveList &&) = delete;
     ~MoveList();
 
-    const Move *begin() const;
-    const Move *end() const;
+    const Move *begin() const { return store_->moves_.get() + first_; }
+    const Move *end() const { return store_->moves_.get() + last_; }
     int32_t size() const { return last_ - first_; }
     bool empty() const { return first_ == last_; }
     const Move &operator[](int32_t i) const { return *(begin() + i); }
