@@ -323,9 +323,14 @@ int32_t nudged(int32_t score, int32_t delta) {
 
 // Takes the best of the moves not yet tried to position n.
 const Move &pick(const MoveList &moves, ScoredMove *scored, int32_t n, int32_t count) {
-    int32_t best = n;
-    for (int32_t i = n + 1; i < count; ++i)
-        if (scored[i].score > scored[best].score) best = i;
+    // The first of equal scores wins; written without branches, which the
+    // scores would mostly mispredict.
+    int32_t best = n, best_score = scored[n].score;
+    for (int32_t i = n + 1; i < count; ++i) {
+        const bool higher = scored[i].score > best_score;
+        best = higher ? i : best;
+        best_score = higher ? scored[i].score : best_score;
+    }
     std::swap(scored[n], scored[best]);
     return moves[scored[n].index];
 }
