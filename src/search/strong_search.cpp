@@ -586,7 +586,9 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
         if (code == excluded) continue;
         const bool quiet = is_quiet(move);
         if (code == hash_move) hash_move_captures = move.captured != nullptr;
-        const int32_t move_history = quiet ? quiet_score(move, ply) : 0;
+        // The move's history, read only where a rule below uses it.
+        int32_t move_history = 0;
+        bool history_read = false;
         if (pruning() && ply > 0 && best > -MATE_BOUND && !checked) {
             // Late quiet moves at shallow depth, and quiet moves that cannot
             // bring the score near alpha.
@@ -595,12 +597,19 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
                 continue;
             if (quiet && depth <= 6 && static_eval + 100 + 100 * depth <= alpha) continue;
             // Quiet moves that have kept failing here and in like positions.
-            if (quiet && !pv_node && depth <= 4 && move_history < -3000 * depth) continue;
+            if (quiet && !pv_node && depth <= 4) {
+                move_history = quiet_score(move, ply);
+                history_read = true;
+                if (move_history < -3000 * depth) continue;
+            }
             // Captures the ordering found losing, by how much they lose.
             if (move.captured && scored[n].score < 0 && depth <= 4 &&
                 static_exchange(pos_, move) < -100 * depth)
                 continue;
         }
+        // The reductions read it too, from the board before the move.
+        if (quiet && !history_read && pruning() && depth >= 3 && searched >= 2 && !checked)
+            move_history = quiet_score(move, ply);
         play(move, ply);
         const BoardBits &after = pos_.board.bits;
         const int32_t their_king = lowest_square(after.type[KING] & after.colour[them]);
