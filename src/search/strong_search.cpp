@@ -131,7 +131,12 @@ class Searcher {
     // The continuation-history entry of a quiet move after the move `back` plies
     // before it; null when there was none (the root, or a passed move).
     int16_t *continuation(int32_t ply, int32_t back, int32_t piece, int32_t to);
+    // The entries of every move after the move `back` plies before: indexed by
+    // piece * 64 + destination.
+    int16_t *continuation_row(int32_t ply, int32_t back);
     int32_t quiet_score(const Move &move, int32_t ply);
+    // The same with the rows one and two plies back already found.
+    int32_t quiet_score(const Move &move, const int16_t *const rows[2]) const;
     int16_t &capture_score(const Move &move) {
         return engine_
             .capture_history[piece_index(move)][to_square(move)][type_of(move.captured->code)];
@@ -253,20 +258,29 @@ int32_t Searcher::piece_index(const Move &move) const {
     return side_index(pos_.side_to_move) * 6 + type_of(mover->code) - 1;
 }
 
-int16_t *Searcher::continuation(int32_t ply, int32_t back, int32_t piece, int32_t to) {
+int16_t *Searcher::continuation_row(int32_t ply, int32_t back) {
     if (ply < back || path_piece_[ply - back] < 0) return nullptr;
     const size_t before = static_cast<size_t>(path_piece_[ply - back]) * 64 +
                           static_cast<size_t>(path_to_[ply - back]);
-    return &engine_.continuation[((before * 12) + static_cast<size_t>(piece)) * 64 +
-                                 static_cast<size_t>(to)];
+    return &engine_.continuation[before * 12 * 64];
+}
+
+int16_t *Searcher::continuation(int32_t ply, int32_t back, int32_t piece, int32_t to) {
+    int16_t *row = continuation_row(ply, back);
+    return row ? row + piece * 64 + to : nullptr;
+}
+
+int32_t Searcher::quiet_score(const Move &move, const int16_t *const rows[2]) const {
+    const int32_t piece = piece_index(move), to = to_square(move);
+    int32_t score = engine_.history[side_index(pos_.side_to_move)][from_square(move)][to];
+    for (int32_t back = 0; back < 2; ++back)
+        if (rows[back]) score += rows[back][piece * 64 + to];
+    return score;
 }
 
 int32_t Searcher::quiet_score(const Move &move, int32_t ply) {
-    const int32_t piece = piece_index(move), to = to_square(move);
-    int32_t score = engine_.history[side_index(pos_.side_to_move)][from_square(move)][to];
-    for (int32_t back = 1; back <= 2; ++back)
-        if (const int16_t *entry = continuation(ply, back, piece, to)) score += *entry;
-    return score;
+    const int16_t *const rows[2] = {continuation_row(ply, 1), continuation_row(ply, 2)};
+    return quiet_score(move, rows);
 }
 
 void Searcher::take_back(const Move &move) {
@@ -284,6 +298,7 @@ void Searcher::order(const MoveList &moves, ScoredMove *scored, uint16_t hash_mo
     const uint16_t previous = ply > 0 ? path_move_[ply - 1] : 0;
     const uint16_t counter =
         previous ? engine_.counter_moves[previous & 63][(previous >> 6) & 63] : 0;
+    const int16_t *const rows[2] = {continuation_row(ply, 1), continuation_row(ply, 2)};
     for (int32_t i = 0; i < moves.size() && i < MOST_MOVES; ++i) {
         const Move &m = moves[i];
         const uint16_t code = encode_move(m);
@@ -309,7 +324,7 @@ void Searcher::order(const MoveList &moves, ScoredMove *scored, uint16_t hash_mo
         } else if (code == counter) {
             score = 1 << 27;
         } else {
-            score = quiet_score(m, ply);
+            score = quiet_score(m, rows);
         }
         scored[i] = {score, i};
     }
