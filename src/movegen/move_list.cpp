@@ -66,8 +66,16 @@ template <typename Sink> void played_side_moves(Position &pos, PieceCode colour,
 // The same by the masks, for a side (0 White, 1 Black) whose masks can be trusted.
 template <bool CapturesOnly, typename Sink>
 void fast_side_moves(const Position &pos, const PositionBits &pb, int32_t side, Sink &sink) {
+    // For captures, a pawn that attacks no enemy piece and stands away from the
+    // en-passant target has none.
+    const Bitboard enemy = pb.bits.colour[1 - side];
+    const Bitboard idle_pawns =
+        CapturesOnly ? pb.bits.type[PAWN] & ~en_passant_zone(pb) : Bitboard{0};
     for (Bitboard own = pb.bits.colour[side]; own; own &= own - 1) {
         const int32_t square = lowest_square(own);
+        if (CapturesOnly && (idle_pawns & bit(square)) &&
+            !(geometry.pawn_attacks[side][square] & enemy))
+            continue;
         fast_piece_moves<CapturesOnly>(pos, pb, pos.board.squares[file_of(square)][rank_of(square)],
                                        square, sink);
     }
