@@ -88,6 +88,12 @@ MoveList generate_captures(MoveStore &store, Position &pos, const PositionBits &
 MoveList generate_captures(MoveStore &store, Position &pos, const PositionBits &pb,
                            const SideAttacks attacks[2]);
 
+// Whether the side to move has the legal move from one square to another,
+// promoting to the type given (0: no promotion); if so it goes to out, exactly
+// as generate_legal_moves would list it. Only the mover's moves are generated.
+bool find_legal_move(Position &pos, const PositionBits &pb, int32_t from, int32_t to,
+                     PieceCode promotion, Move &out);
+
 // Every legal move of the side to move in generation order, with no ordering.
 MoveList generate_unordered_moves(MoveStore &store, Position &pos, const PositionBits &pb);
 
