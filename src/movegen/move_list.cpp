@@ -55,6 +55,20 @@ struct AppendSink {
     }
 };
 
+// Keeps the one move that matches, built as the other sinks build it.
+struct MatchSink {
+    const Position &pos;
+    int32_t to;
+    PieceCode promotion;
+    Move &out;
+    bool found = false;
+    void operator()(int32_t ff, int32_t fr, int32_t tf, int32_t tr, PieceCode p) {
+        if (square_of(tf, tr) != to || type_of(p) != promotion) return;
+        out = build_move(pos, ff, fr, tf, tr, p);
+        found = true;
+    }
+};
+
 // Every piece of the colour in board order, each through its played generator.
 template <typename Sink> void played_side_moves(Position &pos, PieceCode colour, Sink &sink) {
     for (int32_t square = 0; square < 64; ++square) {
@@ -66,8 +80,16 @@ template <typename Sink> void played_side_moves(Position &pos, PieceCode colour,
 // The same by the masks, for a side (0 White, 1 Black) whose masks can be trusted.
 template <bool CapturesOnly, typename Sink>
 void fast_side_moves(const Position &pos, const PositionBits &pb, int32_t side, Sink &sink) {
+    // For captures, a pawn that attacks no enemy piece and stands away from the
+    // en-passant target has none.
+    const Bitboard enemy = pb.bits.colour[1 - side];
+    const Bitboard idle_pawns =
+        CapturesOnly ? pb.bits.type[PAWN] & ~en_passant_zone(pb) : Bitboard{0};
     for (Bitboard own = pb.bits.colour[side]; own; own &= own - 1) {
         const int32_t square = lowest_square(own);
+        if (CapturesOnly && (idle_pawns & bit(square)) &&
+            !(geometry.pawn_attacks[side][square] & enemy))
+            continue;
         fast_piece_moves<CapturesOnly>(pos, pb, pos.board.squares[file_of(square)][rank_of(square)],
                                        square, sink);
     }
@@ -152,14 +174,6 @@ MoveList::~MoveList() {
     if (store_->live_lists_ == 0) store_->top_ = 0;
 }
 
-const Move *MoveList::begin() const {
-    return store_->moves_.get() + first_;
-}
-
-const Move *MoveList::end() const {
-    return store_->moves_.get() + last_;
-}
-
 void MoveList::push_back(const Move &move) {
     if (store_->top_ + 1 > STORE_SIZE) throw std::length_error("move store full");
     store_->moves_[store_->top_++] = move;
@@ -220,6 +234,24 @@ MoveList generate_captures(MoveStore &store, Position &pos, const PositionBits &
     if (pb.rules[side_index(pos.side_to_move)].kind == SideRules::PLAYED)
         return generate_captures(store, pos, pb);
     return fast_captures(store, pos, pb, attacks);
+}
+
+bool find_legal_move(Position &pos, const PositionBits &pb, int32_t from, int32_t to,
+                     PieceCode promotion, Move &out) {
+    const PieceCode side = pos.side_to_move;
+    if (side != WHITE && side != BLACK) return false;
+    if (from < 0 || from > 63 || to < 0 || to > 63) return false;
+    const Piece *piece = pos.board.squares[file_of(from)][rank_of(from)];
+    MatchSink sink{pos, to, promotion, out};
+    // The piece and its generator as side_moves would take them.
+    if (!pb.usable || pb.rules[side_index(side)].kind == SideRules::PLAYED) {
+        if (!piece || colour_of(piece->code) != side) return false;
+        played_piece_moves(pos, piece, sink);
+    } else {
+        if (!(pb.bits.colour[side_index(side)] & bit(from))) return false;
+        fast_piece_moves<false>(pos, pb, piece, from, sink);
+    }
+    return sink.found;
 }
 
 MoveList generate_unordered_moves(MoveStore &store, Position &pos, const PositionBits &pb) {

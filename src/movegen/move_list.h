@@ -43,8 +43,8 @@ class MoveList {
     MoveList &operator=(MoveList &&) = delete;
     ~MoveList();
 
-    const Move *begin() const;
-    const Move *end() const;
+    const Move *begin() const { return store_->moves_.get() + first_; }
+    const Move *end() const { return store_->moves_.get() + last_; }
     int32_t size() const { return last_ - first_; }
     bool empty() const { return first_ == last_; }
     const Move &operator[](int32_t i) const { return *(begin() + i); }
@@ -87,6 +87,12 @@ MoveList generate_captures(MoveStore &store, Position &pos, const PositionBits &
 // The same with both sides' attacks already found (see evaluate).
 MoveList generate_captures(MoveStore &store, Position &pos, const PositionBits &pb,
                            const SideAttacks attacks[2]);
+
+// Whether the side to move has the legal move from one square to another,
+// promoting to the type given (0: no promotion); if so it goes to out, exactly
+// as generate_legal_moves would list it. Only the mover's moves are generated.
+bool find_legal_move(Position &pos, const PositionBits &pb, int32_t from, int32_t to,
+                     PieceCode promotion, Move &out);
 
 // Every legal move of the side to move in generation order, with no ordering.
 MoveList generate_unordered_moves(MoveStore &store, Position &pos, const PositionBits &pb);

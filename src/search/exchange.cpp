@@ -49,8 +49,13 @@ int32_t static_exchange(const Position &pos, const Move &move) {
             ++type;
         const int32_t square = lowest_square(mine & bits.type[type]);
         occupied ^= bit(square);
-        // Sliders behind the piece that took join in.
-        attackers = attackers_to(bits, to, occupied) & occupied;
+        // Sliders behind the piece that took join in: only along its own line,
+        // and a knight stands on none.
+        if (type == PAWN || type == BISHOP || type == QUEEN || type == KING)
+            attackers |= diagonal_attacks(to, occupied) & (bits.type[BISHOP] | bits.type[QUEEN]);
+        if (type == ROOK || type == QUEEN || type == KING)
+            attackers |= straight_attacks(to, occupied) & (bits.type[ROOK] | bits.type[QUEEN]);
+        attackers &= occupied;
         on_square = exchange_value[type];
         side = 1 - side;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "board/make_move.h"
 #include "eval/strong_eval.h"
@@ -15,6 +16,9 @@ namespace {
 constexpr int32_t INFINITE_SCORE = MATE_VALUE + 1;
 constexpr uint32_t POLL_INTERVAL = 1024;
 constexpr int32_t MOST_MOVES = 256;
+// The deepest node that tries the table's move before generating the others:
+// the journal holds what the search below writes, which grows with the depth.
+constexpr int32_t STAGING_DEPTH = 7;
 
 PieceCode other(PieceCode side) {
     return side == WHITE ? BLACK : WHITE;
@@ -125,8 +129,8 @@ class Searcher {
     bool pruning() const { return limits_.mate <= 0; }
     int64_t elapsed() const { return static_cast<int32_t>(clock_ms() - start_ms_); }
     void order(const MoveList &moves, ScoredMove *scored, uint16_t hash_move, int32_t ply);
-    void remember_quiet(const Move &best, const ScoredMove *tried, int32_t count,
-                        const MoveList &moves, int32_t depth, int32_t ply);
+    void remember_quiet(const Move &best, const ScoredMove *tried, int32_t count, const Move *moves,
+                        int32_t depth, int32_t ply);
     void update_pv(int32_t ply, const Move &move);
     void report_line(int32_t depth, int32_t line);
     void play(const Move &move, int32_t ply);
@@ -134,14 +138,82 @@ class Searcher {
     // The continuation-history entry of a quiet move after the move `back` plies
     // before it; null when there was none (the root, or a passed move).
     int16_t *continuation(int32_t ply, int32_t back, int32_t piece, int32_t to);
+    // The entries of every move after the move `back` plies before: indexed by
+    // piece * 64 + destination.
+    int16_t *continuation_row(int32_t ply, int32_t back);
     int32_t quiet_score(const Move &move, int32_t ply);
+    // The same with the rows one and two plies back already found.
+    int32_t quiet_score(const Move &move, const int16_t *const rows[2]) const;
     int16_t &capture_score(const Move &move) {
         return engine_
             .capture_history[piece_index(move)][to_square(move)][type_of(move.captured->code)];
     }
     void remember_captures(const Move &best, const ScoredMove *tried, int32_t count,
-                           const MoveList &moves, int32_t depth);
+                           const Move *moves, int32_t depth);
     void take_back(const Move &move);
+
+    // Writes to the move statistics are journaled while any node has its
+    // table's move searched ahead of the others.
+    struct JournalEntry {
+        void *where;
+        int32_t value; // the value it had; while looked past, the one it has
+        int32_t bytes;
+    };
+    template <typename T> void write(T &slot, T value) {
+        static_assert(sizeof(T) == 2 || sizeof(T) == 4, "a statistic of 16 or 32 bits");
+        if (journaling_ > 0)
+            journal_.push_back(
+                {&slot, static_cast<int32_t>(slot), static_cast<int32_t>(sizeof(T))});
+        slot = value;
+    }
+    static void swap_value(JournalEntry &e) {
+        int32_t now;
+        if (e.bytes == 4) {
+            int32_t *slot = static_cast<int32_t *>(e.where);
+            now = *slot;
+            *slot = e.value;
+        } else {
+            int16_t *slot = static_cast<int16_t *>(e.where);
+            now = *slot;
+            *slot = static_cast<int16_t>(e.value);
+        }
+        e.value = now;
+    }
+    // One node's span of the journal: from the search of its table's move until
+    // the others are ordered.
+    class JournalScope {
+      public:
+        JournalScope(Searcher &s, bool active) : s_(s), first_(s.journal_.size()), active_(active) {
+            if (active_) ++s_.journaling_;
+        }
+        JournalScope(const JournalScope &) = delete;
+        JournalScope &operator=(const JournalScope &) = delete;
+        ~JournalScope() { end(); }
+        // Takes the statistics back to where they stood at the start: the first
+        // call undoes the writes since, the second redoes them.
+        void look_past() {
+            for (size_t i = s_.journal_.size(); i > first_; --i)
+                swap_value(s_.journal_[i - 1]);
+            looked_past_ = true;
+        }
+        void end() {
+            if (!active_) return;
+            if (looked_past_)
+                for (size_t i = first_; i < s_.journal_.size(); ++i)
+                    swap_value(s_.journal_[i]);
+            active_ = looked_past_ = false;
+            // Older spans still open keep the entries.
+            if (--s_.journaling_ == 0) s_.journal_.clear();
+        }
+
+      private:
+        Searcher &s_;
+        size_t first_;
+        bool active_;
+        bool looked_past_ = false;
+    };
+    std::vector<JournalEntry> journal_;
+    int32_t journaling_ = 0;
 
     StrongEngine &engine_;
     HashTable &table_;
@@ -256,20 +328,29 @@ int32_t Searcher::piece_index(const Move &move) const {
     return side_index(pos_.side_to_move) * 6 + type_of(mover->code) - 1;
 }
 
-int16_t *Searcher::continuation(int32_t ply, int32_t back, int32_t piece, int32_t to) {
+int16_t *Searcher::continuation_row(int32_t ply, int32_t back) {
     if (ply < back || path_piece_[ply - back] < 0) return nullptr;
     const size_t before = static_cast<size_t>(path_piece_[ply - back]) * 64 +
                           static_cast<size_t>(path_to_[ply - back]);
-    return &engine_.continuation[((before * 12) + static_cast<size_t>(piece)) * 64 +
-                                 static_cast<size_t>(to)];
+    return &engine_.continuation[before * 12 * 64];
+}
+
+int16_t *Searcher::continuation(int32_t ply, int32_t back, int32_t piece, int32_t to) {
+    int16_t *row = continuation_row(ply, back);
+    return row ? row + piece * 64 + to : nullptr;
+}
+
+int32_t Searcher::quiet_score(const Move &move, const int16_t *const rows[2]) const {
+    const int32_t piece = piece_index(move), to = to_square(move);
+    int32_t score = engine_.history[side_index(pos_.side_to_move)][from_square(move)][to];
+    for (int32_t back = 0; back < 2; ++back)
+        if (rows[back]) score += rows[back][piece * 64 + to];
+    return score;
 }
 
 int32_t Searcher::quiet_score(const Move &move, int32_t ply) {
-    const int32_t piece = piece_index(move), to = to_square(move);
-    int32_t score = engine_.history[side_index(pos_.side_to_move)][from_square(move)][to];
-    for (int32_t back = 1; back <= 2; ++back)
-        if (const int16_t *entry = continuation(ply, back, piece, to)) score += *entry;
-    return score;
+    const int16_t *const rows[2] = {continuation_row(ply, 1), continuation_row(ply, 2)};
+    return quiet_score(move, rows);
 }
 
 void Searcher::take_back(const Move &move) {
@@ -287,6 +368,7 @@ void Searcher::order(const MoveList &moves, ScoredMove *scored, uint16_t hash_mo
     const uint16_t previous = ply > 0 ? path_move_[ply - 1] : 0;
     const uint16_t counter =
         previous ? engine_.counter_moves[previous & 63][(previous >> 6) & 63] : 0;
+    const int16_t *const rows[2] = {continuation_row(ply, 1), continuation_row(ply, 2)};
     for (int32_t i = 0; i < moves.size() && i < MOST_MOVES; ++i) {
         const Move &m = moves[i];
         const uint16_t code = encode_move(m);
@@ -312,7 +394,7 @@ void Searcher::order(const MoveList &moves, ScoredMove *scored, uint16_t hash_mo
         } else if (code == counter) {
             score = 1 << 27;
         } else {
-            score = quiet_score(m, ply);
+            score = quiet_score(m, rows);
         }
         scored[i] = {score, i};
     }
@@ -325,32 +407,37 @@ int32_t nudged(int32_t score, int32_t delta) {
 }
 
 // Takes the best of the moves not yet tried to position n.
-const Move &pick(const MoveList &moves, ScoredMove *scored, int32_t n, int32_t count) {
-    int32_t best = n;
-    for (int32_t i = n + 1; i < count; ++i)
-        if (scored[i].score > scored[best].score) best = i;
+const Move &pick(const Move *moves, ScoredMove *scored, int32_t n, int32_t count) {
+    // The first of equal scores wins; written without branches, which the
+    // scores would mostly mispredict.
+    int32_t best = n, best_score = scored[n].score;
+    for (int32_t i = n + 1; i < count; ++i) {
+        const bool higher = scored[i].score > best_score;
+        best = higher ? i : best;
+        best_score = higher ? scored[i].score : best_score;
+    }
     std::swap(scored[n], scored[best]);
     return moves[scored[n].index];
 }
 
 void Searcher::remember_quiet(const Move &best, const ScoredMove *tried, int32_t count,
-                              const MoveList &moves, int32_t depth, int32_t ply) {
+                              const Move *moves, int32_t depth, int32_t ply) {
     const uint16_t code = encode_move(best);
     if (killers_[ply][0] != code) {
-        killers_[ply][1] = killers_[ply][0];
-        killers_[ply][0] = code;
+        write(killers_[ply][1], killers_[ply][0]);
+        write(killers_[ply][0], code);
     }
     if (const uint16_t previous = ply > 0 ? path_move_[ply - 1] : 0)
-        engine_.counter_moves[previous & 63][(previous >> 6) & 63] = code;
+        write(engine_.counter_moves[previous & 63][(previous >> 6) & 63], code);
     const int32_t side = side_index(pos_.side_to_move);
     const int32_t bonus = std::min(depth * depth, 400);
     auto adjust = [&](const Move &m, int32_t delta) {
         int32_t &h = engine_.history[side][from_square(m)][to_square(m)];
-        h = nudged(h, delta);
+        write(h, nudged(h, delta));
         const int32_t piece = piece_index(m), to = to_square(m);
         for (int32_t back = 1; back <= 2; ++back)
             if (int16_t *entry = continuation(ply, back, piece, to))
-                *entry = static_cast<int16_t>(nudged(*entry, delta));
+                write(*entry, static_cast<int16_t>(nudged(*entry, delta)));
     };
     adjust(best, bonus);
     // The quiet moves tried before it failed to do what it did.
@@ -363,11 +450,11 @@ void Searcher::remember_quiet(const Move &best, const ScoredMove *tried, int32_t
 // The move that cut the node off is rewarded if a capture, and the captures
 // tried before it, which did not, are marked down.
 void Searcher::remember_captures(const Move &best, const ScoredMove *tried, int32_t count,
-                                 const MoveList &moves, int32_t depth) {
+                                 const Move *moves, int32_t depth) {
     const int32_t bonus = std::min(depth * depth, 400);
     auto adjust = [&](const Move &m, int32_t delta) {
         int16_t &h = capture_score(m);
-        h = static_cast<int16_t>(nudged(h, delta));
+        write(h, static_cast<int16_t>(nudged(h, delta)));
     };
     if (best.captured) adjust(best, bonus);
     const uint16_t code = encode_move(best);
@@ -384,7 +471,7 @@ int32_t Searcher::probe_captures(const PositionBits &pb, int32_t probe_beta, int
     const int32_t count = std::min(captures.size(), MOST_MOVES);
     order(captures, scored, 0, ply);
     for (int32_t n = 0; n < count; ++n) {
-        const Move &move = pick(captures, scored, n, count);
+        const Move &move = pick(captures.begin(), scored, n, count);
         if (scored[n].score < 0 || static_exchange(pos_, move) < probe_beta - static_eval) continue;
         play(move, ply);
         int32_t score = -quiescence(-probe_beta, -probe_beta + 1, ply + 1);
@@ -438,7 +525,7 @@ int32_t Searcher::quiescence(int32_t alpha, int32_t beta, int32_t ply) {
     Move best_move{};
     bool has_best = false;
     for (int32_t n = 0; n < count; ++n) {
-        const Move &move = pick(moves, scored, n, count);
+        const Move &move = pick(moves.begin(), scored, n, count);
         if (!checked && move.captured) {
             // Captures that cannot lift the score to alpha, or that lose material.
             if (stand + strong_piece_value[type_of(move.captured->code)] + 200 <= alpha &&
@@ -578,13 +665,25 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
             return singular_beta;
     }
 
-    const MoveList moves = generate_legal_moves(store_, pos_, pb, nullptr);
-    if (moves.empty()) return checked ? -MATE_VALUE + ply : 0;
-    if (fifty_[ply] >= 100) return 0;
-
+    // A legal move from the table is tried before the others are generated: when
+    // it cuts the node off, they never are. The others are then ordered on the
+    // move statistics as they stood before it was searched, which its search
+    // writes to: the writes are journaled and looked past while ordering.
+    Move staged{};
+    const bool staging =
+        depth <= STAGING_DEPTH && hash_move && hash_move != excluded &&
+        find_legal_move(pos_, pb, hash_move & 63, (hash_move >> 6) & 63, hash_move >> 12, staged);
+    std::optional<MoveList> moves;
     ScoredMove scored[MOST_MOVES];
-    const int32_t count = std::min(moves.size(), MOST_MOVES);
-    order(moves, scored, hash_move, ply);
+    int32_t count = MOST_MOVES; // while staging, until the others are generated
+    if (!staging) {
+        moves.emplace(generate_legal_moves(store_, pos_, pb, nullptr));
+        if (moves->empty()) return checked ? -MATE_VALUE + ply : 0;
+        count = std::min(moves->size(), MOST_MOVES);
+        order(*moves, scored, hash_move, ply);
+    }
+    if (fifty_[ply] >= 100) return 0;
+    JournalScope journal(*this, staging);
 
     const int32_t original_alpha = alpha;
     int32_t best = -INFINITE_SCORE;
@@ -594,12 +693,25 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     bool hash_move_captures = false;
     const int32_t them = 1 - side;
     for (int32_t n = 0; n < count; ++n) {
-        const Move &move = pick(moves, scored, n, count);
+        if (staging && n == 0) scored[0] = {1 << 30, -1};
+        if (staging && n == 1) {
+            moves.emplace(generate_legal_moves(store_, pos_, pb, nullptr));
+            count = std::min(moves->size(), MOST_MOVES);
+            journal.look_past();
+            order(*moves, scored, hash_move, ply);
+            journal.end();
+            // The table's move stands first, as it was tried.
+            pick(moves->begin(), scored, 0, count);
+            if (n >= count) break;
+        }
+        const Move &move = staging && n == 0 ? staged : pick(moves->begin(), scored, n, count);
         const uint16_t code = encode_move(move);
         if (code == excluded) continue;
         const bool quiet = is_quiet(move);
         if (code == hash_move) hash_move_captures = move.captured != nullptr;
-        const int32_t move_history = quiet ? quiet_score(move, ply) : 0;
+        // The move's history, read only where a rule below uses it.
+        int32_t move_history = 0;
+        bool history_read = false;
         if (pruning() && ply > 0 && best > -MATE_BOUND && !checked) {
             // Late quiet moves at shallow depth, and quiet moves that cannot
             // bring the score near alpha.
@@ -608,12 +720,19 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
                 continue;
             if (quiet && depth <= 6 && eval + 100 + 100 * depth <= alpha) continue;
             // Quiet moves that have kept failing here and in like positions.
-            if (quiet && !pv_node && depth <= 4 && move_history < -3000 * depth) continue;
+            if (quiet && !pv_node && depth <= 4) {
+                move_history = quiet_score(move, ply);
+                history_read = true;
+                if (move_history < -3000 * depth) continue;
+            }
             // Captures the ordering found losing, by how much they lose.
             if (move.captured && scored[n].score < 0 && depth <= 4 &&
                 static_exchange(pos_, move) < -100 * depth)
                 continue;
         }
+        // The reductions read it too, from the board before the move.
+        if (quiet && !history_read && pruning() && depth >= 3 && searched >= 2 && !checked)
+            move_history = quiet_score(move, ply);
         play(move, ply);
         const BoardBits &after = pos_.board.bits;
         const int32_t their_king = lowest_square(after.type[KING] & after.colour[them]);
@@ -655,8 +774,9 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
                 has_best = true;
                 update_pv(ply, move);
                 if (score >= beta) {
-                    if (quiet) remember_quiet(move, scored, n, moves, depth, ply);
-                    remember_captures(move, scored, n, moves, depth);
+                    const Move *list = moves ? moves->begin() : nullptr;
+                    if (quiet) remember_quiet(move, scored, n, list, depth, ply);
+                    remember_captures(move, scored, n, list, depth);
                     break;
                 }
             }

@@ -160,3 +160,66 @@ TEST(FastPath, PerftToDepthThreeAgreesOnOddSetUps) {
         ASSERT_EQ(perft(store, position, 3), plain_perft(position, 3)) << fen;
     }
 }
+
+namespace {
+
+bool same_fields(const Move &a, const Move &b) {
+    return a.from_file == b.from_file && a.from_rank == b.from_rank && a.to_file == b.to_file &&
+           a.to_rank == b.to_rank && a.captured == b.captured && a.prev_moved == b.prev_moved &&
+           a.is_promotion == b.is_promotion && a.is_en_passant == b.is_en_passant &&
+           a.prev_ep_file == b.prev_ep_file && a.prev_ep_rank == b.prev_ep_rank &&
+           a.promotion == b.promotion;
+}
+
+// Every from, to and promotion type: find_legal_move finds exactly the moves of
+// the full list, built alike. Returns a description of the first difference.
+std::string single_move_differences(MoveStore &store, Position &position, bool both_sides) {
+    PositionBits pb;
+    analyse_position(position, pb, both_sides);
+    const MoveList list = generate_legal_moves(store, position, pb, nullptr);
+    for (int32_t from = 0; from < 64; ++from)
+        for (int32_t to = 0; to < 64; ++to)
+            for (PieceCode promotion : {0, KNIGHT, BISHOP, ROOK, QUEEN}) {
+                const Move *listed = nullptr;
+                for (const Move &m : list)
+                    if (square_of(m.from_file, m.from_rank) == from &&
+                        square_of(m.to_file, m.to_rank) == to &&
+                        (m.is_promotion ? type_of(m.promotion) : 0) == promotion)
+                        listed = &m;
+                Move found{};
+                const bool legal = find_legal_move(position, pb, from, to, promotion, found);
+                if (legal != (listed != nullptr) || (legal && !same_fields(found, *listed)))
+                    return "from " + std::to_string(from) + " to " + std::to_string(to) +
+                           " promotion " + std::to_string(promotion) +
+                           (legal ? " found" : " not found");
+            }
+    return "";
+}
+
+} // namespace
+
+TEST(FastPath, OneMoveIsFoundExactlyAsTheFullListHasIt) {
+    Position position;
+    MoveStore store;
+    std::mt19937 rng(2718);
+    const char *const starts[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    };
+    std::vector<std::string> fens(std::begin(starts), std::end(starts));
+    for (int i = 0; i < 120; ++i)
+        fens.push_back(odd_fen(rng));
+    for (const std::string &fen : fens) {
+        load_fen(position, fen);
+        // Along a few random plies, so that en-passant targets and pins come up.
+        for (int ply = 0; ply < 6; ++ply) {
+            for (bool both_sides : {true, false})
+                ASSERT_EQ(single_move_differences(store, position, both_sides), "")
+                    << fen << " after " << ply << " plies";
+            const std::vector<Move> moves = plain_legal_moves(position, nullptr);
+            if (moves.empty()) break;
+            make_move(position, moves[rng() % moves.size()]);
+        }
+    }
+}
