@@ -191,7 +191,7 @@ Score evaluate_side(const EvalParams &p, const BoardBits &bits, int32_t side, bo
     const Bitboard enemy_king = enemy & bits.type[KING];
     const int32_t enemy_king_square = enemy_king ? lowest_square(enemy_king) : 0;
     const Bitboard king_zone = geometry.king[enemy_king_square] | enemy_king;
-    // Squares no enemy pawn can ever attack: none stands ahead on a file beside.
+    // Squares an enemy pawn attacks or may attack as it advances (and those beside it).
     const Bitboard enemy_pawn_reach = beside(enemy_pawns | ahead_of(enemy_pawns, 1 - side));
     Score score;
     int32_t material_phase = 0;
@@ -271,8 +271,8 @@ Score evaluate_side(const EvalParams &p, const BoardBits &bits, int32_t side, bo
 }
 
 // The side's pressure on the enemy: the attack on the enemy king, with the
-// checks the enemy cannot answer by taking the checker's square, and the
-// enemy pieces its men attack with profit.
+// checks it can give from squares the enemy does not guard, and the enemy men
+// it attacks with profit.
 Score evaluate_pressure(const EvalParams &p, const BoardBits &bits, int32_t side,
                         const Attacks &own, const Attacks &enemy) {
     Score score;

@@ -84,6 +84,15 @@ bool settles(const HashEntry &entry, int32_t ply, int32_t alpha, int32_t beta) {
            (bound == Bound::UPPER && score <= alpha);
 }
 
+// The static score, or a stored score when it bounds the true score beyond it:
+// the better estimate of the two.
+int32_t sharpened(int32_t eval, int32_t stored, Bound bound) {
+    if (std::abs(stored) >= MATE_BOUND) return eval;
+    const bool beyond = bound == Bound::EXACT || (bound == Bound::LOWER && stored > eval) ||
+                        (bound == Bound::UPPER && stored < eval);
+    return beyond ? stored : eval;
+}
+
 struct ScoredMove {
     int32_t score;
     int32_t index;
@@ -504,13 +513,7 @@ int32_t Searcher::quiescence(int32_t alpha, int32_t beta, int32_t ply) {
     if (!checked) {
         raw_eval = entry ? entry->static_eval : strong_evaluate(pos_);
         stand = corrected(raw_eval, ply);
-        if (entry) {
-            const int32_t stored = score_from_hash(entry->score, ply);
-            const Bound bound = entry->bound();
-            if (std::abs(stored) < MATE_BOUND && ((bound == Bound::LOWER && stored > stand) ||
-                                                  (bound == Bound::UPPER && stored < stand)))
-                stand = stored;
-        }
+        if (entry) stand = sharpened(stand, score_from_hash(entry->score, ply), entry->bound());
         if (stand >= beta) return stand;
         alpha = std::max(alpha, stand);
         best = stand;
@@ -592,12 +595,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     }
     eval_stack_[ply] = checked ? -INFINITE_SCORE : static_eval;
     const bool improving = !checked && ply >= 2 && static_eval > eval_stack_[ply - 2];
-    // A stored score bounding the true score past the static one is the better guess.
-    int32_t eval = static_eval;
-    if (!checked && entry && std::abs(hash_score) < MATE_BOUND &&
-        (hash_bound == Bound::EXACT || (hash_bound == Bound::LOWER && hash_score > eval) ||
-         (hash_bound == Bound::UPPER && hash_score < eval)))
-        eval = hash_score;
+    const int32_t eval = checked ? static_eval : sharpened(static_eval, hash_score, hash_bound);
 
     if (pruning() && !pv_node && !checked && !excluded) {
         // Far enough above beta that a shallow search would not bring it down.
