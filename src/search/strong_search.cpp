@@ -252,6 +252,7 @@ class Searcher {
         int32_t score = -INFINITE_SCORE;
         int32_t previous = -INFINITE_SCORE;
         std::vector<Move> pv;
+        uint64_t nodes = 0; // spent on it over all iterations
     };
     std::vector<RootMove> root_;
 
@@ -723,6 +724,8 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
                 history_read = true;
                 if (move_history < -3000 * depth) continue;
             }
+            // Quiet moves that put a man where it is lost for nothing.
+            if (quiet && depth <= 8 && static_exchange(pos_, move) < -50 * depth) continue;
             // Captures the ordering found losing, by how much they lose.
             if (move.captured && scored[n].score < 0 && depth <= 4 &&
                 static_exchange(pos_, move) < -100 * depth)
@@ -805,6 +808,7 @@ int32_t Searcher::search_root(int32_t alpha, int32_t beta, int32_t depth, int32_
         const Move &move = root.move;
         if (line == 0)
             reporter_.root_move_started({depth, move, static_cast<int32_t>(i) + 1, nodes_});
+        const uint64_t nodes_before = nodes_;
         play(move, 0);
         const BoardBits &after = pos_.board.bits;
         const int32_t them = side_index(pos_.side_to_move);
@@ -827,6 +831,7 @@ int32_t Searcher::search_root(int32_t alpha, int32_t beta, int32_t depth, int32_
                 score = -search(-beta, -alpha, new_depth, 1, true, false);
         }
         take_back(move);
+        root.nodes += nodes_ - nodes_before;
         if (stop_) break;
         if (score > best) best = score;
         if (score > alpha) {
@@ -972,8 +977,13 @@ StrongResult Searcher::run() {
         stable = changed ? 0 : stable + 1;
         if (limits_.mate > 0 && best_score >= MATE_VALUE - (2 * limits_.mate - 1)) break;
         if (!pondering_ && !limits_.infinite && plan_.timed && limits_.movetime_ms < 0) {
+            // A best move that takes most of the search is seldom overturned by
+            // more of it; one that shares the effort with others may be.
+            const double share = static_cast<double>(root_[0].nodes) /
+                                 static_cast<double>(std::max<uint64_t>(nodes_, 1));
+            const double effort = depth >= 8 ? std::clamp(1.5 - share, 0.6, 1.3) : 1.0;
             const double target = static_cast<double>(plan_.soft_ms) *
-                                  soft_scale(stable, previous_score - best_score);
+                                  soft_scale(stable, previous_score - best_score) * effort;
             if (static_cast<double>(elapsed()) >= target * 0.75) break;
         }
         previous_score = best_score;
