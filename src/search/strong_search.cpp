@@ -724,7 +724,8 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
                 history_read = true;
                 if (move_history < -3000 * depth) continue;
             }
-            // Quiet moves that put a man where it is lost for nothing.
+            // Quiet moves whose square loses the man by exchange: more than half
+            // a pawn for each ply left.
             if (quiet && depth <= 8 && static_exchange(pos_, move) < -50 * depth) continue;
             // Captures the ordering found losing, by how much they lose.
             if (move.captured && scored[n].score < 0 && depth <= 4 &&
@@ -977,11 +978,10 @@ StrongResult Searcher::run() {
         stable = changed ? 0 : stable + 1;
         if (limits_.mate > 0 && best_score >= MATE_VALUE - (2 * limits_.mate - 1)) break;
         if (!pondering_ && !limits_.infinite && plan_.timed && limits_.movetime_ms < 0) {
-            // A best move that takes most of the search is seldom overturned by
-            // more of it; one that shares the effort with others may be.
+            // The share of the nodes says little in the first few iterations.
             const double share = static_cast<double>(root_[0].nodes) /
                                  static_cast<double>(std::max<uint64_t>(nodes_, 1));
-            const double effort = depth >= 8 ? std::clamp(1.5 - share, 0.6, 1.3) : 1.0;
+            const double effort = depth >= 8 ? effort_scale(share) : 1.0;
             const double target = static_cast<double>(plan_.soft_ms) *
                                   soft_scale(stable, previous_score - best_score) * effort;
             if (static_cast<double>(elapsed()) >= target * 0.75) break;

@@ -40,3 +40,7 @@ double soft_scale(int32_t stable_iterations, int32_t score_drop_cp) {
         scale *= 1.3;
     return scale;
 }
+
+double effort_scale(double best_move_share) {
+    return std::clamp(1.5 - best_move_share, 0.6, 1.3);
+}
