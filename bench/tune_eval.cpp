@@ -1,9 +1,10 @@
 // Fits the strong evaluation's weights to reference scores of quiet positions.
 //
 //   vaskel_tune positions OUT PGN...   quiet positions of the games: "FEN;RESULT" lines
-//   vaskel_tune fit DATA [ROUNDS [RESULT_SHARE]]
+//   vaskel_tune fit DATA [ROUNDS [RESULT_SHARE [FROZEN]]]
 //       DATA lines "FEN;RESULT;SCORE": the game's result and a reference score in
-//       pawns, both from White's side; prints src/eval/strong_eval_params.cpp
+//       pawns, both from White's side; prints src/eval/strong_eval_params.cpp.
+//       FROZEN names weights, comma-separated, that keep their values.
 //
 // The fit minimises the squared gap between the expected scores the two
 // evaluations imply (a logistic curve each), plus a small pull toward the
@@ -244,18 +245,19 @@ struct Row {
 };
 
 // The tuned weights' indices and steps.
-std::vector<std::pair<int, int>> tuned_weights() {
+std::vector<std::pair<int, int>> tuned_weights(const std::set<std::string> &frozen) {
     std::vector<std::pair<int, int>> tuned;
     for (const Field &f : fields)
-        if (f.step)
+        if (f.step && !frozen.count(f.name))
             for (int i = 0; i < f.count; ++i)
                 tuned.emplace_back(static_cast<int>(f.offset) + i, f.step);
     return tuned;
 }
 
 // The slope of each weight: the score's change for a step, divided by the step.
-std::vector<Row> measure(const std::vector<Sample> &samples, const Weights &w) {
-    const std::vector<std::pair<int, int>> tuned = tuned_weights();
+std::vector<Row> measure(const std::vector<Sample> &samples, const Weights &w,
+                         const std::set<std::string> &frozen) {
+    const std::vector<std::pair<int, int>> tuned = tuned_weights(frozen);
     std::vector<Row> rows(samples.size());
     Position pos;
     EvalParams params = params_of(w);
@@ -383,7 +385,8 @@ void print_params(std::ostream &out, const Weights &w) {
     out << "};\n// clang-format on\n";
 }
 
-int fit(const std::string &data_path, int rounds, double result_share) {
+int fit(const std::string &data_path, int rounds, double result_share,
+        const std::set<std::string> &frozen) {
     std::vector<Sample> samples = read_samples(data_path, result_share);
     std::mt19937 random(1);
     std::shuffle(samples.begin(), samples.end(), random);
@@ -396,13 +399,30 @@ int fit(const std::string &data_path, int rounds, double result_share) {
     const std::vector<Sample> fitted(samples.begin(), samples.begin() + static_cast<long>(train));
     Weights w = start;
     for (int round = 1; round <= rounds; ++round) {
-        const std::vector<Row> rows = measure(fitted, w);
+        const std::vector<Row> rows = measure(fitted, w, frozen);
         w = fit_linear(rows, fitted, w, start, k, 1e-7, 300);
         std::cerr << "round " << round << ": fit " << loss_of(samples, 0, train, w, k)
                   << ", held out " << loss_of(samples, train, samples.size(), w, k) << "\n";
     }
     print_params(std::cout, w);
     return 0;
+}
+
+// The weights a comma-separated list names; false, with a message, for a name
+// no weight has.
+bool read_frozen(const std::string &list, std::set<std::string> &frozen) {
+    std::istringstream names(list);
+    for (std::string name; std::getline(names, name, ',');) {
+        bool known = false;
+        for (const Field &f : fields)
+            known = known || name == f.name;
+        if (!known) {
+            std::cerr << "no weight is called " << name << "\n";
+            return false;
+        }
+        frozen.insert(name);
+    }
+    return true;
 }
 
 } // namespace
@@ -419,10 +439,13 @@ int main(int argc, char **argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "positions" && argc >= 4)
         return write_positions(argv[2], std::vector<std::string>(argv + 3, argv + argc));
-    if (command == "fit" && argc >= 3)
+    if (command == "fit" && argc >= 3) {
+        std::set<std::string> frozen;
+        if (!read_frozen(argc >= 6 ? argv[5] : "", frozen)) return 2;
         return fit(argv[2], argc >= 4 ? std::atoi(argv[3]) : 2,
-                   argc >= 5 ? std::atof(argv[4]) : 0.5);
+                   argc >= 5 ? std::atof(argv[4]) : 0.5, frozen);
+    }
     std::cerr << "usage: vaskel_tune positions OUT PGN... | vaskel_tune fit DATA [ROUNDS "
-                 "[RESULT_SHARE]]\n";
+                 "[RESULT_SHARE [FROZEN]]]\n";
     return 2;
 }
