@@ -4,6 +4,7 @@
 // Squares are numbered as the board stores them (see Bitboard in board/piece.h).
 
 #include <cstdint>
+#include <vector>
 
 #include "board/piece.h"
 #include "movegen/directions.h"
@@ -40,35 +41,36 @@ struct Geometry {
 
 extern const Geometry geometry;
 
-// The squares a slider on the square reaches along one direction: up to and
+// Where a slider's attacks are looked up: the occupied squares of the mask
+// (its lines, less the last square of each), times the factor and shifted
+// down, give the index into the square's block of attack sets.
+struct SliderLookup {
+    Bitboard mask;
+    Bitboard factor;
+    const Bitboard *attacks;
+    int32_t shift;
+};
+
+struct SliderTables {
+    SliderLookup straight[64];
+    SliderLookup diagonal[64];
+    std::vector<Bitboard> slots; // every square's block, one after another
+};
+
+extern const SliderTables slider_tables;
+
+inline Bitboard slider_attacks(const SliderLookup &lookup, Bitboard occupied) {
+    return lookup.attacks[((occupied & lookup.mask) * lookup.factor) >> lookup.shift];
+}
+
+// The squares a slider on the square reaches: along each line up to and
 // including the first occupied square.
-inline Bitboard ray_attacks(int32_t direction, int32_t square, Bitboard occupied) {
-    Bitboard attacks = geometry.ray[direction][square];
-    const Bitboard blockers = attacks & occupied;
-    if (blockers) {
-        const int32_t stop =
-            walks_upward(direction) ? lowest_square(blockers) : highest_square(blockers);
-        attacks ^= geometry.ray[direction][stop];
-    }
-    return attacks;
-}
-
-// The squares a slider reaches along one line, both ways at once: the nearest
-// blocker below the square is found from the top of the lower ray, and the
-// subtraction from the upper blockers runs exactly up to the nearest one above.
-inline Bitboard line_attacks(int32_t up, int32_t down, int32_t square, Bitboard occupied) {
-    const Bitboard upper_ray = geometry.ray[up][square], lower_ray = geometry.ray[down][square];
-    const Bitboard upper = upper_ray & occupied;
-    const Bitboard below = Bitboard{1} << highest_square((lower_ray & occupied) | 1);
-    return (upper_ray | lower_ray) & (upper ^ (upper - below));
-}
-
 inline Bitboard straight_attacks(int32_t square, Bitboard occupied) {
-    return line_attacks(0, 1, square, occupied) | line_attacks(2, 3, square, occupied);
+    return slider_attacks(slider_tables.straight[square], occupied);
 }
 
 inline Bitboard diagonal_attacks(int32_t square, Bitboard occupied) {
-    return line_attacks(4, 7, square, occupied) | line_attacks(5, 6, square, occupied);
+    return slider_attacks(slider_tables.diagonal[square], occupied);
 }
 
 // Whether a piece of the defender's side standing on the square would be

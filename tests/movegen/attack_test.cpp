@@ -6,6 +6,7 @@
 #include "board/fen.h"
 #include "board/piece.h"
 #include "movegen/attack.h"
+#include "movegen/bitboard.h"
 #include "support/board_state.h"
 #include "support/session.h"
 
@@ -78,7 +79,46 @@ const AttackCase attack_cases[] = {
     {"Kh8 rh1", true, "rook at the far end of the h-file"},
 };
 
+// What a slider on the square reaches by the steps given, walked square by square.
+Bitboard walked(int32_t square, const int32_t (*steps)[2], Bitboard occupied) {
+    Bitboard reached = 0;
+    for (int32_t i = 0; i < 4; ++i)
+        for (int32_t f = square / 8 + steps[i][0], r = square % 8 + steps[i][1]; on_board(f, r);
+             f += steps[i][0], r += steps[i][1]) {
+            reached |= Bitboard{1} << (8 * f + r);
+            if (occupied & (Bitboard{1} << (8 * f + r))) break;
+        }
+    return reached;
+}
+
 } // namespace
+
+// Every set of blockers on a slider's lines, with the board's edges filled or
+// empty, reaches what a walk along the lines reaches.
+TEST(Attack, SliderTablesMatchAWalkForEveryBlockerSet) {
+    constexpr int32_t straight[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    constexpr int32_t diagonal[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    for (int32_t square = 0; square < 64; ++square)
+        for (const bool by_straight : {true, false}) {
+            const Bitboard mask = by_straight ? slider_tables.straight[square].mask
+                                              : slider_tables.diagonal[square].mask;
+            Bitboard blockers = 0;
+            do {
+                for (const Bitboard around : {Bitboard{0}, ~mask}) {
+                    const Bitboard occupied = (blockers | around) & ~(Bitboard{1} << square);
+                    if (by_straight)
+                        ASSERT_EQ(straight_attacks(square, occupied),
+                                  walked(square, straight, occupied))
+                            << square;
+                    else
+                        ASSERT_EQ(diagonal_attacks(square, occupied),
+                                  walked(square, diagonal, occupied))
+                            << square;
+                }
+                blockers = (blockers - mask) & mask;
+            } while (blockers);
+        }
+}
 
 TEST(Attack, EnemyAttackersByKind) {
     Position position;
