@@ -48,10 +48,22 @@ Bitboard make_light_squares() {
 
 const Bitboard LIGHT_SQUARES = make_light_squares();
 
-int32_t table_index(int32_t side, int32_t square) {
-    const int32_t rank = side == 0 ? rank_of(square) : 7 - rank_of(square);
-    return rank * 8 + file_of(square);
+// Where a White [0] or Black [1] man on each square reads the piece-square tables.
+struct TableIndex {
+    uint8_t of[2][64];
+};
+
+TableIndex make_table_index() {
+    TableIndex t{};
+    for (int32_t side = 0; side < 2; ++side)
+        for (int32_t s = 0; s < 64; ++s) {
+            const int32_t rank = side == 0 ? rank_of(s) : 7 - rank_of(s);
+            t.of[side][s] = static_cast<uint8_t>(rank * 8 + file_of(s));
+        }
+    return t;
 }
+
+const TableIndex table_index = make_table_index();
 
 // Every square nearer the first rank (or the eighth) than a square of the set on
 // the same file.
@@ -87,6 +99,11 @@ int32_t distance(int32_t a, int32_t b) {
 int32_t centre_distance(int32_t s) {
     const int32_t f = file_of(s), r = rank_of(s);
     return std::max(3 - f, f - 4) + std::max(3 - r, r - 4);
+}
+
+// Most threat sets are empty: those need no count.
+int32_t count_if_any(Bitboard b) {
+    return b ? popcount(b) : 0;
 }
 
 struct Score {
@@ -151,10 +168,12 @@ void evaluate_pawns(const EvalParams &p, const BoardBits &bits, int32_t side, bo
                     Score &score) {
     const Bitboard own_pawns = bits.colour[side] & bits.type[PAWN];
     const Bitboard enemy_pawns = bits.colour[1 - side] & bits.type[PAWN];
-    const Bitboard files = own_pawns | ahead_of(own_pawns, 0) | ahead_of(own_pawns, 1);
+    const Bitboard toward_eighth = toward_eighth_rank(own_pawns);
+    const Bitboard toward_first = toward_first_rank(own_pawns);
+    const Bitboard files = own_pawns | toward_eighth | toward_first;
     const int32_t isolated = popcount(own_pawns & ~beside(files));
     // Each pawn with another of its side ahead of it on the file.
-    const int32_t doubled = popcount(own_pawns & ahead_of(own_pawns, 1 - side));
+    const int32_t doubled = popcount(own_pawns & (side == 0 ? toward_first : toward_eighth));
     score.add(isolated * p.isolated_mg + doubled * p.doubled_mg,
               isolated * p.isolated_eg + doubled * p.doubled_eg);
     // Connected: guarded by a pawn, or with one beside it on the same rank.
@@ -194,13 +213,18 @@ Score evaluate_side(const EvalParams &p, const BoardBits &bits, int32_t side, bo
     // Squares an enemy pawn attacks or may attack as it advances (and those beside it).
     const Bitboard enemy_pawn_reach = beside(enemy_pawns | ahead_of(enemy_pawns, 1 - side));
     Score score;
-    int32_t material_phase = 0;
     attacks.by[PAWN] = own_pawn_attacks;
 
+    // Material and phase from the counts of the men; their squares from the tables.
+    const PieceCode colour = side == 0 ? WHITE : BLACK;
+    for (PieceCode type = PAWN; type <= KING; ++type) {
+        const int32_t count = bits.count[colour | type];
+        score.add(count * p.value_mg[type], count * p.value_eg[type]);
+        phase += count * phase_weight[type];
+    }
+    const uint8_t *const index = table_index.of[side];
     const auto place = [&](PieceCode type, int32_t s) {
-        const int32_t i = table_index(side, s);
-        score.add(p.value_mg[type] + p.pst_mg[type][i], p.value_eg[type] + p.pst_eg[type][i]);
-        material_phase += phase_weight[type];
+        score.add(p.pst_mg[type][index[s]], p.pst_eg[type][index[s]]);
     };
     // Mobility counts the safe squares reached; any reach into the king's
     // surroundings joins the attack on it.
@@ -264,9 +288,9 @@ Score evaluate_side(const EvalParams &p, const BoardBits &bits, int32_t side, bo
     }
     for (PieceCode t = PAWN; t <= KING; ++t)
         attacks.all |= attacks.by[t];
-    if (popcount(own & bits.type[BISHOP]) >= 2) score.add(p.bishop_pair_mg, p.bishop_pair_eg);
+    const Bitboard bishops = own & bits.type[BISHOP];
+    if (bishops & (bishops - 1)) score.add(p.bishop_pair_mg, p.bishop_pair_eg);
     evaluate_king_shelter(p, bits, side, score);
-    phase += material_phase;
     return score;
 }
 
@@ -294,12 +318,12 @@ Score evaluate_pressure(const EvalParams &p, const BoardBits &bits, int32_t side
     if (own.king_attackers >= 2) score.add(std::min(units * units / 4, p.king_attack_cap), 0);
 
     const Bitboard pieces = enemy_men & ~bits.type[PAWN] & ~bits.type[KING];
-    const int32_t by_pawn = popcount(own.by[PAWN] & pieces);
-    const int32_t by_minor = popcount((own.by[KNIGHT] | own.by[BISHOP]) & enemy_men &
-                                      (bits.type[ROOK] | bits.type[QUEEN]));
-    const int32_t by_rook = popcount(own.by[ROOK] & enemy_men & bits.type[QUEEN]);
+    const int32_t by_pawn = count_if_any(own.by[PAWN] & pieces);
+    const int32_t by_minor = count_if_any((own.by[KNIGHT] | own.by[BISHOP]) & enemy_men &
+                                          (bits.type[ROOK] | bits.type[QUEEN]));
+    const int32_t by_rook = count_if_any(own.by[ROOK] & enemy_men & bits.type[QUEEN]);
     // Pieces attacked and not defended at all, pawns among them.
-    const int32_t hanging = popcount(own.all & ~enemy.all & enemy_men & ~bits.type[KING]);
+    const int32_t hanging = count_if_any(own.all & ~enemy.all & enemy_men & ~bits.type[KING]);
     score.add(by_pawn * p.threat_pawn_mg + by_minor * p.threat_minor_mg +
                   by_rook * p.threat_rook_mg + hanging * p.hanging_mg,
               by_pawn * p.threat_pawn_eg + by_minor * p.threat_minor_eg +
