@@ -482,7 +482,9 @@ int32_t Searcher::probe_captures(const PositionBits &pb, int32_t probe_beta, int
     order(captures, scored, 0, ply);
     for (int32_t n = 0; n < count; ++n) {
         const Move &move = pick(captures.begin(), scored, n, count);
-        if (scored[n].score < 0 || static_exchange(pos_, move) < probe_beta - static_eval) continue;
+        // The captures that lose material come last.
+        if (scored[n].score < 0) break;
+        if (static_exchange(pos_, move) < probe_beta - static_eval) continue;
         play(move, ply);
         int32_t score = -quiescence(-probe_beta, -probe_beta + 1, ply + 1);
         if (score >= probe_beta && !stop_)
@@ -535,8 +537,9 @@ int32_t Searcher::quiescence(int32_t alpha, int32_t beta, int32_t ply) {
             if (stand + strong_piece_value[type_of(move.captured->code)] + 200 <= alpha &&
                 !move.is_promotion)
                 continue;
-            // The ordering put captures that lose material below zero.
-            if (scored[n].score < 0) continue;
+            // The ordering put captures that lose material below zero, behind
+            // every other: none of those left is tried.
+            if (scored[n].score < 0) break;
         }
         play(move, ply);
         const int32_t score = -quiescence(-beta, -alpha, ply + 1);
