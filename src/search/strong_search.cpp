@@ -137,7 +137,8 @@ class Searcher {
     // A mate search proves its mate in full width: nothing is pruned or reduced.
     bool pruning() const { return limits_.mate <= 0; }
     int64_t elapsed() const { return static_cast<int32_t>(clock_ms() - start_ms_); }
-    void order(const MoveList &moves, ScoredMove *scored, uint16_t hash_move, int32_t ply);
+    // Scores the moves for pick; returns how many take a piece or promote.
+    int32_t order(const MoveList &moves, ScoredMove *scored, uint16_t hash_move, int32_t ply);
     void remember_quiet(const Move &best, const ScoredMove *tried, int32_t count, const Move *moves,
                         int32_t depth, int32_t ply);
     void update_pv(int32_t ply, const Move &move);
@@ -374,7 +375,9 @@ void Searcher::update_pv(int32_t ply, const Move &move) {
     pv_length_[ply] = std::max(pv_length_[ply + 1], ply + 1);
 }
 
-void Searcher::order(const MoveList &moves, ScoredMove *scored, uint16_t hash_move, int32_t ply) {
+int32_t Searcher::order(const MoveList &moves, ScoredMove *scored, uint16_t hash_move,
+                        int32_t ply) {
+    int32_t loud = 0;
     const uint16_t previous = ply > 0 ? path_move_[ply - 1] : 0;
     const uint16_t counter =
         previous ? engine_.counter_moves[previous & 63][(previous >> 6) & 63] : 0;
@@ -382,6 +385,7 @@ void Searcher::order(const MoveList &moves, ScoredMove *scored, uint16_t hash_mo
     for (int32_t i = 0; i < moves.size() && i < MOST_MOVES; ++i) {
         const Move &m = moves[i];
         const uint16_t code = encode_move(m);
+        loud += is_quiet(m) ? 0 : 1;
         int32_t score;
         if (code == hash_move) {
             score = 1 << 30;
@@ -408,6 +412,7 @@ void Searcher::order(const MoveList &moves, ScoredMove *scored, uint16_t hash_mo
         }
         scored[i] = {score, i};
     }
+    return loud;
 }
 
 // A history score moved by delta, less the more it already leans that way, so
@@ -678,11 +683,12 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     std::optional<MoveList> moves;
     ScoredMove scored[MOST_MOVES];
     int32_t count = MOST_MOVES; // while staging, until the others are generated
+    int32_t loud_left = 0;      // moves that take or promote, not yet picked
     if (!staging) {
         moves.emplace(generate_legal_moves(store_, pos_, pb, nullptr));
         if (moves->empty()) return checked ? -MATE_VALUE + ply : 0;
         count = std::min(moves->size(), MOST_MOVES);
-        order(*moves, scored, hash_move, ply);
+        loud_left += order(*moves, scored, hash_move, ply);
     }
     if (fifty_[ply] >= 100) return 0;
     JournalScope journal(*this, staging);
@@ -700,27 +706,31 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
             moves.emplace(generate_legal_moves(store_, pos_, pb, nullptr));
             count = std::min(moves->size(), MOST_MOVES);
             journal.look_past();
-            order(*moves, scored, hash_move, ply);
+            loud_left += order(*moves, scored, hash_move, ply);
             journal.end();
             // The table's move stands first, as it was tried.
             pick(moves->begin(), scored, 0, count);
             if (n >= count) break;
         }
         const Move &move = staging && n == 0 ? staged : pick(moves->begin(), scored, n, count);
+        const bool quiet = is_quiet(move);
+        if (!quiet) --loud_left;
         const uint16_t code = encode_move(move);
         if (code == excluded) continue;
-        const bool quiet = is_quiet(move);
         if (code == hash_move) hash_move_captures = move.captured != nullptr;
         // The move's history, read only where a rule below uses it.
         int32_t move_history = 0;
         bool history_read = false;
         if (pruning() && ply > 0 && best > -MATE_BOUND && !checked) {
             // Late quiet moves at shallow depth, and quiet moves that cannot
-            // bring the score near alpha.
-            if (quiet && !pv_node && depth <= 6 &&
-                searched >= 3 + depth * depth / (improving ? 1 : 2))
+            // bring the score near alpha. Once either rule holds it holds for
+            // every later quiet move: when only quiet moves are left, none is.
+            if (quiet && depth <= 6 &&
+                ((!pv_node && searched >= 3 + depth * depth / (improving ? 1 : 2)) ||
+                 eval + 100 + 100 * depth <= alpha)) {
+                if (loud_left == 0) break;
                 continue;
-            if (quiet && depth <= 6 && eval + 100 + 100 * depth <= alpha) continue;
+            }
             // Quiet moves that have kept failing here and in like positions.
             if (quiet && !pv_node && depth <= 4) {
                 move_history = quiet_score(move, ply);
