@@ -28,10 +28,14 @@ template <typename Sink>
 void line_moves(const PositionBits &pb, int32_t from, Bitboard targets, int32_t first, int32_t last,
                 Sink &sink) {
     const Bitboard occupied = pb.bits.occupied;
-    const Bitboard reach = (first < 4 ? straight_attacks(from, occupied) : 0) |
-                           (last > 4 ? diagonal_attacks(from, occupied) : 0);
+    const Bitboard reach = ((first < 4 ? straight_attacks(from, occupied) : 0) |
+                            (last > 4 ? diagonal_attacks(from, occupied) : 0)) &
+                           targets;
+    // No line to walk when no target is in reach, as for most pieces when only
+    // captures are wanted.
+    if (!reach) return;
     for (int32_t d = first; d < last; ++d)
-        emit_all(from, reach & geometry.ray[d][from] & targets, walks_upward(d), sink);
+        emit_all(from, reach & geometry.ray[d][from], walks_upward(d), sink);
 }
 
 // Whether the piece that stands on from may move to to by the side's masks.
