@@ -382,8 +382,12 @@ int32_t Searcher::order(const MoveList &moves, ScoredMove *scored, uint16_t hash
     const uint16_t counter =
         previous ? engine_.counter_moves[previous & 63][(previous >> 6) & 63] : 0;
     const int16_t *const rows[2] = {continuation_row(ply, 1), continuation_row(ply, 2)};
-    for (int32_t i = 0; i < moves.size() && i < MOST_MOVES; ++i) {
-        const Move &m = moves[i];
+    // Read once: the scores written below could, for all the compiler knows,
+    // change the list's bounds.
+    const Move *const list = moves.begin();
+    const int32_t count = std::min(moves.size(), MOST_MOVES);
+    for (int32_t i = 0; i < count; ++i) {
+        const Move &m = list[i];
         const uint16_t code = encode_move(m);
         loud += is_quiet(m) ? 0 : 1;
         int32_t score;
