@@ -201,7 +201,12 @@ struct Attacks {
 // kept here, apart from the weights, so that adding to them never makes the
 // weights be read again.
 Score evaluate_side(const EvalParams &p, const BoardBits &bits, int32_t side, bool to_move,
-                    int32_t &phase, Attacks &attacks) {
+                    int32_t &phase, Attacks &found) {
+    // Gathered in locals and handed out at the end: a write through the
+    // references could change the weights and masks as far as the compiler
+    // knows, which would have them read again after each.
+    Attacks attacks;
+    int32_t material_phase = 0;
     const Bitboard own = bits.colour[side], enemy = bits.colour[1 - side];
     const Bitboard own_pawns = own & bits.type[PAWN], enemy_pawns = enemy & bits.type[PAWN];
     const Bitboard own_pawn_attacks = pawn_attacks_of(own_pawns, side);
@@ -220,7 +225,7 @@ Score evaluate_side(const EvalParams &p, const BoardBits &bits, int32_t side, bo
     for (PieceCode type = PAWN; type <= KING; ++type) {
         const int32_t count = bits.count[colour | type];
         score.add(count * p.value_mg[type], count * p.value_eg[type]);
-        phase += count * phase_weight[type];
+        material_phase += count * phase_weight[type];
     }
     const uint8_t *const index = table_index.of[side];
     const auto place = [&](PieceCode type, int32_t s) {
@@ -291,6 +296,8 @@ Score evaluate_side(const EvalParams &p, const BoardBits &bits, int32_t side, bo
     const Bitboard bishops = own & bits.type[BISHOP];
     if (bishops & (bishops - 1)) score.add(p.bishop_pair_mg, p.bishop_pair_eg);
     evaluate_king_shelter(p, bits, side, score);
+    found = attacks;
+    phase += material_phase;
     return score;
 }
 
