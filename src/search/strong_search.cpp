@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "board/make_move.h"
 #include "eval/strong_eval.h"
+#include "eval/strong_net.h"
 #include "movegen/move_list.h"
 #include "platform/platform.h"
 #include "search/exchange.h"
@@ -131,6 +135,16 @@ class Searcher {
     }
     // The static score with what searches found it missed in this pawn structure.
     int32_t corrected(int32_t raw_eval, int32_t ply) const;
+    // The static score at this ply: the hand-set score with the network's
+    // correction; against a bare king the hand-set rules alone, which know how
+    // to drive it to the edge and mate.
+    int32_t evaluate(int32_t ply);
+    // Notes the board before a move or a pass at this ply, from which the
+    // network's hidden layer after it follows.
+    void leave_board(int32_t ply) {
+        boards_[ply] = pos_.board.bits;
+        accumulated_[ply + 1] = false;
+    }
     void learn_correction(int32_t raw_eval, int32_t best, int32_t depth);
     void count_node();
     void check_limits();
@@ -238,6 +252,10 @@ class Searcher {
     int32_t root_fifty_ = 0;
     int32_t fifty_[STRONG_MAX_PLY + 2] = {};
     int32_t eval_stack_[STRONG_MAX_PLY + 2] = {};
+    // The network's hidden layer at each ply of the path, filled in when needed.
+    std::vector<NetAccumulator> accumulators_ = std::vector<NetAccumulator>(STRONG_MAX_PLY + 2);
+    BoardBits boards_[STRONG_MAX_PLY + 2];
+    bool accumulated_[STRONG_MAX_PLY + 2] = {};
 
     uint16_t killers_[STRONG_MAX_PLY + 2][2] = {};
     uint16_t excluded_[STRONG_MAX_PLY + 2] = {};  // the move a singularity test leaves out
@@ -304,6 +322,37 @@ void Searcher::learn_correction(int32_t raw_eval, int32_t best, int32_t depth) {
     entry = std::clamp((entry * (256 - weight) + gap * weight) / 256, -LIMIT, LIMIT);
 }
 
+int32_t Searcher::evaluate(int32_t ply) {
+    const BoardBits &bits = pos_.board.bits;
+    if (!(bits.colour[0] & ~bits.type[KING]) || !(bits.colour[1] & ~bits.type[KING]))
+        return strong_evaluate(pos_);
+    // Catch up from the nearest ply whose layer is known: a move changes a few
+    // inputs, where filling the layer afresh adds one per man.
+    int32_t known = ply;
+    while (known > 0 && !accumulated_[known])
+        --known;
+    if (!accumulated_[known])
+        net_refresh(strong_net_weights, known == ply ? bits : boards_[known], accumulators_[known]);
+    accumulated_[known] = true;
+    for (int32_t p = known; p < ply; ++p) {
+        net_update(strong_net_weights, boards_[p], p + 1 == ply ? bits : boards_[p + 1],
+                   accumulators_[p], accumulators_[p + 1]);
+        accumulated_[p + 1] = true;
+    }
+#ifdef VASKEL_CHECKS
+    NetAccumulator fresh;
+    net_refresh(strong_net_weights, bits, fresh);
+    if (std::memcmp(&fresh, &accumulators_[ply], sizeof fresh) != 0) {
+        std::fprintf(stderr, "the network's layer carried to ply %d differs from a fresh one\n",
+                     ply);
+        std::abort();
+    }
+#endif
+    return strong_evaluate(pos_) + net_output(strong_net_weights, accumulators_[ply],
+                                              side_index(pos_.side_to_move),
+                                              popcount(bits.occupied));
+}
+
 void Searcher::count_node() {
     ++nodes_;
     if (limits_.nodes > 0 && nodes_ >= static_cast<uint64_t>(limits_.nodes)) stop_ = true;
@@ -331,6 +380,7 @@ void Searcher::play(const Move &move, int32_t ply) {
     path_move_[ply] = encode_move(move);
     path_piece_[ply] = static_cast<int8_t>(piece_index(move));
     path_to_[ply] = static_cast<int8_t>(to_square(move));
+    leave_board(ply);
     make_move(pos_, move);
 }
 
@@ -511,7 +561,7 @@ int32_t Searcher::quiescence(int32_t alpha, int32_t beta, int32_t ply) {
     pv_length_[ply] = ply;
     seldepth_ = std::max(seldepth_, ply);
     if (insufficient_material(pos_.board.bits)) return 0;
-    if (ply >= STRONG_MAX_PLY) return strong_evaluate(pos_);
+    if (ply >= STRONG_MAX_PLY) return evaluate(ply);
 
     const uint64_t key = keys_[root_index_ + ply];
     const HashEntry *entry = table_.probe(key);
@@ -523,7 +573,7 @@ int32_t Searcher::quiescence(int32_t alpha, int32_t beta, int32_t ply) {
     int32_t best = -INFINITE_SCORE;
     int32_t stand = 0, raw_eval = 0;
     if (!checked) {
-        raw_eval = entry ? entry->static_eval : strong_evaluate(pos_);
+        raw_eval = entry ? entry->static_eval : evaluate(ply);
         stand = corrected(raw_eval, ply);
         if (entry) stand = sharpened(stand, score_from_hash(entry->score, ply), entry->bound());
         if (stand >= beta) return stand;
@@ -579,7 +629,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     const bool pv_node = beta - alpha > 1;
 
     if (insufficient_material(pos_.board.bits) || is_repetition(ply)) return 0;
-    if (ply >= STRONG_MAX_PLY) return strong_evaluate(pos_);
+    if (ply >= STRONG_MAX_PLY) return evaluate(ply);
     // No line from here can end sooner than a mate right now.
     alpha = std::max(alpha, -MATE_VALUE + ply);
     beta = std::min(beta, MATE_VALUE - ply - 1);
@@ -603,7 +653,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     const int32_t side = side_index(pos_.side_to_move);
     int32_t static_eval = 0, raw_eval = 0;
     if (!checked) {
-        raw_eval = entry ? entry->static_eval : strong_evaluate(pos_);
+        raw_eval = entry ? entry->static_eval : evaluate(ply);
         static_eval = corrected(raw_eval, ply);
     }
     eval_stack_[ply] = checked ? -INFINITE_SCORE : static_eval;
@@ -630,6 +680,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
             fifty_[ply + 1] = fifty_[ply] + 1;
             path_move_[ply] = 0;
             path_piece_[ply] = -1;
+            leave_board(ply);
             pos_.ep_file = pos_.ep_rank = -1;
             pos_.side_to_move = other(pos_.side_to_move);
             const int32_t score =
@@ -887,6 +938,7 @@ StrongResult Searcher::run() {
     plan_ = plan_strong_time(limits_);
     keys_[root_index_] = position_key(pos_);
     fifty_[0] = root_fifty_;
+    accumulated_[0] = false;
     table_.new_search();
     StrongResult result;
 

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+
+#include "board/piece.h"
+
+// A small network that corrects the hand-set evaluation from the men on their
+// squares: one input per (own or enemy, type, square) as seen by each side, a
+// hidden layer per side that a move changes only a little, and one output,
+// whose weights depend on how many men are left.
+constexpr int32_t NET_INPUTS = 768;
+constexpr int32_t NET_HIDDEN = 128;
+// Hidden values are clipped to [0, NET_CLIP]; the output's weights are scaled by
+// NET_OUTPUT_SCALE, and the output reads NET_CENTIPAWNS per unit.
+constexpr int32_t NET_CLIP = 255;
+constexpr int32_t NET_OUTPUT_SCALE = 64;
+constexpr int32_t NET_CENTIPAWNS = 400;
+constexpr int32_t NET_BUCKETS = 8;
+
+// Which output weights a board with this many men reads.
+constexpr int32_t net_bucket(int32_t men) {
+    return (men - 1) / 4 < NET_BUCKETS - 1 ? (men - 1) / 4 : NET_BUCKETS - 1;
+}
+
+struct NetWeights {
+    int16_t input[NET_INPUTS][NET_HIDDEN];
+    int16_t input_bias[NET_HIDDEN];
+    int16_t output[NET_BUCKETS][2 * NET_HIDDEN]; // the side to move's half first
+    int32_t output_bias[NET_BUCKETS];
+};
+
+extern const NetWeights strong_net_weights;
+
+// The input a man of `colour` (0 White, 1 Black) and `type` on `square` feeds,
+// as seen by `side`: the board is turned over for Black.
+constexpr int32_t net_input(int32_t side, int32_t colour, PieceCode type, int32_t square) {
+    return (colour == side ? 0 : 384) + (type - 1) * 64 + (side == 0 ? square : square ^ 7);
+}
+
+// Both sides' hidden layers for one board.
+struct NetAccumulator {
+    alignas(32) int16_t side[2][NET_HIDDEN];
+};
+
+void net_refresh(const NetWeights &w, const BoardBits &bits, NetAccumulator &acc);
+// `to` is `from` moved on from the board `before` to the board `after`.
+void net_update(const NetWeights &w, const BoardBits &before, const BoardBits &after,
+                const NetAccumulator &from, NetAccumulator &to);
+// The score for the side to move (0 White, 1 Black) with `men` on the board,
+// in centipawns.
+int32_t net_output(const NetWeights &w, const NetAccumulator &acc, int32_t to_move, int32_t men);
