@@ -6,23 +6,15 @@
 
 namespace {
 
-void add_input(const NetWeights &w, NetAccumulator &acc, int32_t colour, PieceCode type,
-               int32_t square) {
-    for (int32_t side = 0; side < 2; ++side) {
-        const int16_t *row = w.input[net_input(side, colour, type, square)];
-        int16_t *v = acc.side[side];
-        for (int32_t i = 0; i < NET_HIDDEN; ++i)
-            v[i] = static_cast<int16_t>(v[i] + row[i]);
-    }
-}
-
-void remove_input(const NetWeights &w, NetAccumulator &acc, int32_t colour, PieceCode type,
+// Adds a man's input to both sides' layers, or takes it away.
+template <bool ADD>
+void change_input(const NetWeights &w, NetAccumulator &acc, int32_t colour, PieceCode type,
                   int32_t square) {
     for (int32_t side = 0; side < 2; ++side) {
         const int16_t *row = w.input[net_input(side, colour, type, square)];
         int16_t *v = acc.side[side];
         for (int32_t i = 0; i < NET_HIDDEN; ++i)
-            v[i] = static_cast<int16_t>(v[i] - row[i]);
+            v[i] = static_cast<int16_t>(ADD ? v[i] + row[i] : v[i] - row[i]);
     }
 }
 
@@ -34,7 +26,7 @@ void net_refresh(const NetWeights &w, const BoardBits &bits, NetAccumulator &acc
     for (int32_t colour = 0; colour < 2; ++colour)
         for (PieceCode type = PAWN; type <= KING; ++type)
             for (Bitboard b = bits.colour[colour] & bits.type[type]; b; b &= b - 1)
-                add_input(w, acc, colour, type, lowest_square(b));
+                change_input<true>(w, acc, colour, type, lowest_square(b));
 }
 
 void net_update(const NetWeights &w, const BoardBits &before, const BoardBits &after,
@@ -45,9 +37,9 @@ void net_update(const NetWeights &w, const BoardBits &before, const BoardBits &a
             const Bitboard was = before.colour[colour] & before.type[type];
             const Bitboard is = after.colour[colour] & after.type[type];
             for (Bitboard b = was & ~is; b; b &= b - 1)
-                remove_input(w, to, colour, type, lowest_square(b));
+                change_input<false>(w, to, colour, type, lowest_square(b));
             for (Bitboard b = is & ~was; b; b &= b - 1)
-                add_input(w, to, colour, type, lowest_square(b));
+                change_input<true>(w, to, colour, type, lowest_square(b));
         }
 }
 
