@@ -20,6 +20,7 @@
 #include "board/fen.h"
 #include "eval/strong_eval.h"
 #include "eval/strong_net.h"
+#include "movegen/bitboard.h"
 
 namespace {
 
@@ -45,31 +46,18 @@ int32_t as_black_sees(int32_t input) {
 bool parse(const std::string &line, Sample &s) {
     const size_t semi = line.find(';');
     if (semi == std::string::npos) return false;
-    s.count = 0;
-    int32_t file = 0, rank = 0;
-    size_t i = 0;
-    for (; i < semi && line[i] != ' '; ++i) {
-        const char c = line[i];
-        if (c == '/') {
-            ++rank;
-            file = 0;
-        } else if (c >= '1' && c <= '8') {
-            file += c - '0';
-        } else {
-            const std::string types = "pnbrqk";
-            const size_t t = types.find(static_cast<char>(std::tolower(c)));
-            if (t == std::string::npos || s.count >= MOST_MEN || file > 7 || rank > 7) return false;
-            const int32_t colour = std::isupper(c) ? 0 : 1;
-            s.input[s.count++] = static_cast<uint16_t>(
-                net_input(0, colour, static_cast<PieceCode>(t + 1), 8 * file + rank));
-            ++file;
-        }
-    }
-    if (i + 1 >= semi) return false;
-    s.to_move = line[i + 1] == 'w' ? 0 : 1;
-    s.score = static_cast<int16_t>(std::clamp(std::stoi(line.substr(semi + 1)), -3000, 3000));
     Position pos;
     load_fen(pos, line.substr(0, semi));
+    const BoardBits &bits = pos.board.bits;
+    if (popcount(bits.occupied) > MOST_MEN) return false;
+    s.count = 0;
+    for (int32_t colour = 0; colour < 2; ++colour)
+        for (PieceCode type = PAWN; type <= KING; ++type)
+            for (Bitboard b = bits.colour[colour] & bits.type[type]; b; b &= b - 1)
+                s.input[s.count++] =
+                    static_cast<uint16_t>(net_input(0, colour, type, lowest_square(b)));
+    s.to_move = static_cast<uint8_t>(side_index(pos.side_to_move));
+    s.score = static_cast<int16_t>(std::clamp(std::stoi(line.substr(semi + 1)), -3000, 3000));
     s.base = static_cast<int16_t>(std::clamp(strong_evaluate(pos), -3000, 3000));
     return true;
 }
