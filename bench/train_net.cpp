@@ -4,7 +4,6 @@
 //   vaskel_train_net OUT.cpp EPOCHS DATA...
 //
 // Each line of DATA is "FEN;SCORE", the score in centipawns for the side to move.
-// The network learns what to add to the hand-set evaluation to reach the score.
 // The loss is the squared gap between the win chances the two imply, so that a
 // pawn in an equal position counts more than in a won one.
 #include <algorithm>
@@ -18,7 +17,6 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "eval/strong_eval.h"
 #include "eval/strong_net.h"
 #include "movegen/bitboard.h"
 
@@ -31,7 +29,6 @@ constexpr double SCALE = NET_CENTIPAWNS;
 
 struct Sample {
     int16_t score;
-    int16_t base; // the hand-set evaluation's score, which the network corrects
     uint8_t to_move;
     uint8_t count;
     uint16_t input[MOST_MEN]; // as White sees the board
@@ -58,7 +55,6 @@ bool parse(const std::string &line, Sample &s) {
                     static_cast<uint16_t>(net_input(0, colour, type, lowest_square(b)));
     s.to_move = static_cast<uint8_t>(side_index(pos.side_to_move));
     s.score = static_cast<int16_t>(std::clamp(std::stoi(line.substr(semi + 1)), -3000, 3000));
-    s.base = static_cast<int16_t>(std::clamp(strong_evaluate(pos), -3000, 3000));
     return true;
 }
 
@@ -104,7 +100,7 @@ double run(const Model &m, const Sample &s, Model *grad, bool mirror = false) {
     }
     const int32_t bucket = net_bucket(s.count);
     const float *w2 = &m.w2[static_cast<size_t>(bucket) * 2 * NET_HIDDEN];
-    double out = m.b2[bucket] + s.base / SCALE;
+    double out = m.b2[bucket];
     for (int32_t half = 0; half < 2; ++half) {
         const float *h = hidden[half == 0 ? s.to_move : 1 - s.to_move];
         for (int32_t i = 0; i < NET_HIDDEN; ++i)

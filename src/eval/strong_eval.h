@@ -1,9 +1,10 @@
 #pragma once
 
-// The strong search's evaluation: material and piece-square values tapered from
-// the middlegame to the endgame, mobility, pawn structure, king safety, the
-// bishop pair, rooks on open files, and what it takes to mate a lone
-// king. Scores are in centipawns. Only for boards with one king of each colour,
+// The hand-set evaluation: material and piece-square values tapered from the
+// middlegame to the endgame, mobility, pawn structure, king safety, the bishop
+// pair, rooks on open files, and what it takes to mate a lone king. The strong
+// search scores boards with its network, and with this against a bare king.
+// Scores are in centipawns. Only for boards with one king of each colour,
 // White or Black to move, and no odd pieces.
 
 #include <cstdint>

@@ -4,10 +4,10 @@
 
 #include "board/piece.h"
 
-// A small network that corrects the hand-set evaluation from the men on their
-// squares: one input per (own or enemy, type, square) as seen by each side, a
-// hidden layer per side that a move changes only a little, and one output,
-// whose weights depend on how many men are left.
+// A small network that scores a board from the men on their squares: one
+// input per (own or enemy, type, square) as seen by each side, a hidden layer
+// per side that a move changes only a little, and one output, whose weights
+// depend on how many men are left.
 constexpr int32_t NET_INPUTS = 768;
 constexpr int32_t NET_HIDDEN = 128;
 // Hidden values are clipped to [0, NET_CLIP]; the output's weights are scaled by

@@ -135,9 +135,8 @@ class Searcher {
     }
     // The static score with what searches found it missed in this pawn structure.
     int32_t corrected(int32_t raw_eval, int32_t ply) const;
-    // The static score at this ply: the hand-set score with the network's
-    // correction; against a bare king the hand-set rules alone, which know how
-    // to drive it to the edge and mate.
+    // The static score at this ply: the network's; against a bare king the
+    // hand-set rules, which know how to drive it to the edge and mate.
     int32_t evaluate(int32_t ply);
     // Notes the board before a move or a pass at this ply, from which the
     // network's hidden layer after it follows.
@@ -348,9 +347,8 @@ int32_t Searcher::evaluate(int32_t ply) {
         std::abort();
     }
 #endif
-    return strong_evaluate(pos_) + net_output(strong_net_weights, accumulators_[ply],
-                                              side_index(pos_.side_to_move),
-                                              popcount(bits.occupied));
+    return net_output(strong_net_weights, accumulators_[ply], side_index(pos_.side_to_move),
+                      popcount(bits.occupied));
 }
 
 void Searcher::count_node() {

@@ -81,9 +81,9 @@ std::string mirrored(const std::string &fen) {
     return out + (fen[space + 1] == 'w' ? " b - - 0 1" : " w - - 0 1");
 }
 
-// The correction is the side to move's: the same position with the colours
+// The score is the side to move's: the same position with the colours
 // exchanged gets the same one.
-TEST(StrongNet, CorrectsAlikeForEitherColour) {
+TEST(StrongNet, ScoresAlikeForEitherColour) {
     Position pos;
     for (const char *fen : {"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w - - 4 4",
                             "8/5pk1/6p1/8/3R4/6P1/5PK1/1r6 b - - 0 40",
