@@ -57,7 +57,8 @@ StrongLimits strong_limits(const SearchLimits &limits, const StandardOptions &op
     // A mate search goes as deep as it needs: the mate ends it.
     const bool depth_from_mate =
         limits.mate > 0 && limits.depth == std::min<int64_t>(2 * int64_t{limits.mate}, 127);
-    strong.depth = depth_from_mate ? 0 : limits.depth;
+    // Strong's depth 0 means no limit; "go depth 0" still searches one ply for its move.
+    strong.depth = depth_from_mate ? 0 : std::max(limits.depth, 1);
     strong.nodes = limits.nodes;
     strong.mate = limits.mate;
     strong.only = limits.searchmoves;
