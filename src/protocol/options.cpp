@@ -30,7 +30,7 @@ const OptionTable standard_table = {
      }},
     {"Search",
      OptionType::COMBO,
-     "Classic",
+     "Strong",
      0,
      0,
      {"Classic", "Strong"},

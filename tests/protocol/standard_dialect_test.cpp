@@ -23,8 +23,11 @@ const char *const KIWIPETE_CASTLED =
     "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R4RK1 b kq - 1 1";
 const char *const BACK_RANK_MATE_IN_ONE = "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1";
 
-const std::regex DEPTH_LINE("info depth (\\d+) seldepth (\\d+) score (cp|mate) -?\\d+ nodes \\d+ "
-                            "time \\d+ nps \\d+ pv( [a-h][1-8][a-h][1-8][qrbn]?)+");
+// Strong adds its line's rank and the table's fill.
+const std::regex
+    DEPTH_LINE("info depth (\\d+) seldepth (\\d+)( multipv \\d+)? score (cp|mate) -?\\d+ "
+               "nodes \\d+ time \\d+ nps \\d+( hashfull \\d+)? "
+               "pv( [a-h][1-8][a-h][1-8][qrbn]?)+");
 const std::regex BESTMOVE_LINE("bestmove (\\(none\\)|[a-h][1-8][a-h][1-8][qrbn]?)"
                                "( ponder [a-h][1-8][a-h][1-8][qrbn]?)?");
 const std::regex CURRMOVE_LINE("info currmove [a-h][1-8][a-h][1-8][qrbn]? currmovenumber \\d+");
@@ -72,6 +75,13 @@ Lines run_uci_script(const std::string &script) {
     return lines;
 }
 
+// The script after choosing the search.
+Lines run_search_script(const char *search, const std::string &script) {
+    return run_uci_script(std::string("setoption name Search value ") + search + "\n" + script);
+}
+
+const char *const SEARCHES[] = {"Classic", "Strong"};
+
 Lines depth_lines(const Lines &lines) {
     Lines found;
     for (const std::string &line : lines)
@@ -91,7 +101,7 @@ TEST(StandardDialect, AnswersTheHandshakeAndPassesOverCommandsItHasNoUseFor) {
                             "id author Quillworth",
                             "option name Ponder type check default false",
                             "option name Move Overhead type spin default 10 min 0 max 5000",
-                            "option name Search type combo default Classic var Classic var Strong",
+                            "option name Search type combo default Strong var Classic var Strong",
                             "option name Hash type spin default 16 min 1 max 4096",
                             "option name Clear Hash type button",
                             "option name MultiPV type spin default 1 min 1 max 64",
@@ -124,7 +134,7 @@ TEST(StandardDialect, CommandLineOptions) {
 
 TEST(StandardDialect, MovesAreLongAlgebraicAndCastlingIsTheKingsMove) {
     const Lines promotion =
-        run_uci_script("position fen 7k/P7/8/8/8/8/8/K7 w - - 0 1\ngo depth 2\n");
+        run_search_script("Classic", "position fen 7k/P7/8/8/8/8/8/K7 w - - 0 1\ngo depth 2\n");
     EXPECT_EQ(bestmove_of(promotion), "a7a8q");
     ASSERT_GE(promotion.size(), 2u);
     EXPECT_EQ(promotion[promotion.size() - 2].substr(promotion[promotion.size() - 2].find(" pv")),
@@ -173,13 +183,15 @@ TEST(StandardDialect, BestmoveIsLegalHoweverEarlyTheSearchEnds) {
         {KIWIPETE_CASTLED, "go movetime 50\n"},
         {KIWIPETE_CASTLED, "go btime 300 wtime 300 binc 10 winc 10\n"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.fen) + " / " + c.go);
-        const Lines lines = run_uci_script("position fen " + std::string(c.fen) + "\n" + c.go);
-        const std::vector<std::string> legal = legal_moves(c.fen);
-        const std::string best = bestmove_of(lines);
-        EXPECT_NE(std::find(legal.begin(), legal.end(), best), legal.end()) << best;
-    }
+    for (const char *search : SEARCHES)
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(search) + ": " + c.fen + " / " + c.go);
+            const Lines lines =
+                run_search_script(search, "position fen " + std::string(c.fen) + "\n" + c.go);
+            const std::vector<std::string> legal = legal_moves(c.fen);
+            const std::string best = bestmove_of(lines);
+            EXPECT_NE(std::find(legal.begin(), legal.end(), best), legal.end()) << best;
+        }
 }
 
 TEST(StandardDialect, GoReadsEveryLimitAndTheFirstReachedEndsTheSearch) {
@@ -206,7 +218,7 @@ TEST(StandardDialect, GoReadsEveryLimitAndTheFirstReachedEndsTheSearch) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.go);
         const Lines lines =
-            run_uci_script("position fen " + std::string(c.fen) + "\n" + c.go + "\n");
+            run_search_script("Classic", "position fen " + std::string(c.fen) + "\n" + c.go + "\n");
         const std::string best = bestmove_of(lines);
         const Lines reports = depth_lines(lines);
         ASSERT_FALSE(reports.empty());
@@ -258,44 +270,50 @@ TEST(StandardDialect, QuitDuringASearchWritesBestmoveAndExits) {
         {"behind waiting lines", "", "ev\ngo infinite\nquit\nev\n", {"0"}, true},
     };
     const std::vector<std::string> legal = legal_moves(START);
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        ChildProcess engine({uci_engine_path()});
-        engine.send(std::string("position startpos\ngo infinite\n") + c.with_go);
-        if (*c.later) {
-            engine.read_until("info depth 1");
-            engine.send(c.later);
+    for (const char *search : SEARCHES)
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(search) + ": " + c.name);
+            ChildProcess engine({uci_engine_path()});
+            engine.send(std::string("setoption name Search value ") + search +
+                        "\nposition startpos\ngo infinite\n" + c.with_go);
+            if (*c.later) {
+                engine.read_until("info depth 1");
+                engine.send(c.later);
+            }
+            Lines lines = engine.read_until("bestmove");
+            EXPECT_NE(std::find(legal.begin(), legal.end(), bestmove_of(lines)), legal.end());
+            lines = engine.read_all();
+            const size_t waiting = std::min(lines.size(), c.waiting.size());
+            EXPECT_EQ(Lines(lines.begin(), lines.begin() + waiting), c.waiting);
+            // The waiting search ends at once, with a legal move too.
+            const Lines second(lines.begin() + waiting, lines.end());
+            EXPECT_EQ(!second.empty(), c.second_search);
+            if (!second.empty()) {
+                EXPECT_NE(std::find(legal.begin(), legal.end(), bestmove_of(second)), legal.end());
+            }
+            EXPECT_EQ(engine.wait_exit(), 0);
         }
-        Lines lines = engine.read_until("bestmove");
-        EXPECT_NE(std::find(legal.begin(), legal.end(), bestmove_of(lines)), legal.end());
-        lines = engine.read_all();
-        const size_t waiting = std::min(lines.size(), c.waiting.size());
-        EXPECT_EQ(Lines(lines.begin(), lines.begin() + waiting), c.waiting);
-        // The waiting search ends at once, with a legal move too.
-        const Lines second(lines.begin() + waiting, lines.end());
-        EXPECT_EQ(!second.empty(), c.second_search);
-        if (!second.empty()) {
-            EXPECT_NE(std::find(legal.begin(), legal.end(), bestmove_of(second)), legal.end());
-        }
-        EXPECT_EQ(engine.wait_exit(), 0);
-    }
 }
 
 TEST(StandardDialect, EndOfInputStopsAnOpenSearchAndLetsALimitedOneFinish) {
-    for (const char *go : {"go infinite", "go", "go ponder"}) {
-        SCOPED_TRACE(go);
-        EXPECT_FALSE(
-            bestmove_of(run_uci_script(std::string("position startpos\n") + go + "\n")).empty());
+    for (const char *search : SEARCHES) {
+        SCOPED_TRACE(search);
+        for (const char *go : {"go infinite", "go", "go ponder"}) {
+            SCOPED_TRACE(go);
+            EXPECT_FALSE(bestmove_of(run_search_script(search, std::string("position startpos\n") +
+                                                                   go + "\n"))
+                             .empty());
+        }
+        const Lines limited = run_search_script(search, "position startpos\ngo depth 3\n");
+        bestmove_of(limited);
+        ASSERT_FALSE(depth_lines(limited).empty());
+        EXPECT_EQ(field(depth_lines(limited).back(), "depth"), 3);
     }
-    const Lines limited = run_uci_script("position startpos\ngo depth 3\n");
-    bestmove_of(limited);
-    ASSERT_FALSE(depth_lines(limited).empty());
-    EXPECT_EQ(field(depth_lines(limited).back(), "depth"), 3);
 }
 
 TEST(StandardDialect, SearchesExactlyAsTheDefaultDialect) {
     const std::string script = "position startpos moves e2e4 e7e5\ngo depth 4\n";
-    const Lines standard = depth_lines(run_uci_script(script));
+    const Lines standard = depth_lines(run_search_script("Classic", script));
     const Lines plain = depth_lines(run_engine_script(script));
     ASSERT_EQ(standard.size(), 4u);
     ASSERT_EQ(plain.size(), 4u);
