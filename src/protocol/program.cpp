@@ -6,12 +6,13 @@
 #include "platform/platform.h"
 #include "protocol/commands.h"
 #include "protocol/engine_io.h"
+#include "protocol/options.h"
 #include "protocol/poll.h"
 #include "search/bench.h"
 
 namespace {
 
-const char *const HELP_TEXT = R"(Usage: vaskel [--uci | --help | --version | bench]
+const char *const HELP_TEXT = R"(Usage: vaskel [--uci | -h | --help | --version | bench]
        vaskel-uci
 
 Vaskel is a chess engine. A chess program starts it and talks to it in UCI over
@@ -20,12 +21,22 @@ standard input and output; you can also type commands at the console.
   vaskel           the engine's own dialect: moves written as e2-e4, e7-e8Q
   vaskel --uci     the standard UCI dialect that chess programs expect:
   vaskel-uci       moves as e2e4, e7e8q, every "go" limit, a time manager
-  --help           this text
+  -h, --help       this text
   --version        the name and version
   bench            fixed perfts and searches: nodes, time and speed of each,
                    then the node total
 
 Try: uci, position startpos moves e2e4, go depth 5, print, quit)";
+
+// The help text, then the standard dialect's options as "uci" lists them.
+std::string help_text() {
+    std::string text =
+        std::string(HELP_TEXT) + "\n\nOptions of vaskel-uci (setoption name NAME value VALUE):";
+    const std::string prefix = "option name ";
+    for (const std::string &line : option_lines())
+        text += "\n  " + line.substr(prefix.size());
+    return text;
+}
 
 void write_results(const Engine &e, const std::vector<BenchResult> &results,
                    const std::string &total_label) {
@@ -52,8 +63,8 @@ void run_bench(Engine &e) {
 int run_program(int argc, char **argv, const Dialect &chosen) {
     platform_init();
     const std::string option = argc > 1 ? argv[1] : "";
-    if (option == "--help") {
-        send_line(OutputSink(), HELP_TEXT);
+    if (option == "--help" || option == "-h") {
+        send_line(OutputSink(), help_text());
         return 0;
     }
     if (option == "--version") {

@@ -121,11 +121,18 @@ TEST(StandardDialect, CommandLineOptions) {
     EXPECT_EQ(version.read_all(), Lines{"Vaskel 0.1"});
     EXPECT_EQ(version.wait_exit(), 0);
 
-    ChildProcess help({engine_path(), "--help"});
-    const Lines text = help.read_all();
-    ASSERT_FALSE(text.empty());
-    EXPECT_EQ(text[0].rfind("Usage: vaskel", 0), 0u) << text[0];
-    EXPECT_EQ(help.wait_exit(), 0);
+    // Both spellings give the usage and the standard dialect's options.
+    for (const char *option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        ChildProcess help({engine_path(), option});
+        const Lines text = help.read_all();
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text[0].rfind("Usage: vaskel", 0), 0u) << text[0];
+        EXPECT_NE(std::find(text.begin(), text.end(),
+                            "  Search type combo default Strong var Classic var Strong"),
+                  text.end());
+        EXPECT_EQ(help.wait_exit(), 0);
+    }
 
     ChildProcess wrong({engine_path(), "--uic"});
     EXPECT_TRUE(wrong.read_all().empty());
