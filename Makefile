@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all build run run-uci test test32 bench match match-smoke install clean fuzz windows windows-test
+.PHONY: all build run run-uci test test32 bench match match-smoke net-smoke install clean fuzz windows windows-test
 
 all: build
 
@@ -57,6 +57,27 @@ MATCH_SMOKE_ARGS = --engine1 cmd=$(BUILD_DIR)/vaskel-uci --engine2 cmd=/usr/game
 
 match-smoke:
 	$(MAKE) match ARGS='$(MATCH_SMOKE_ARGS) $(ARGS)'
+
+# The network's whole chain on a few thousand positions (README, "Training the
+# network"): generate them with Debian's stockfish, train, name the file by its
+# hash, build the engine with it into a build dir of its own and run its bench.
+# Everything lands in NET_SMOKE_DIR; the shipped network is not touched.
+NET_SMOKE_DIR ?= build-net-smoke
+NET_SMOKE_POSITIONS ?= 3000
+NET_SMOKE := $(abspath $(NET_SMOKE_DIR))
+
+net-smoke:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) --target vaskel_train_net -j $(JOBS)
+	rm -rf $(NET_SMOKE)/nets && mkdir -p $(NET_SMOKE)/nets
+	bench/net_data.py $(NET_SMOKE)/positions.txt --positions $(NET_SMOKE_POSITIONS) --seed 1 --depth 4
+	./$(BUILD_DIR)/vaskel_train_net --batch 256 $(NET_SMOKE)/trained.net 4 $(NET_SMOKE)/positions.txt
+	net=$(NET_SMOKE)/nets/$$(sha256sum $(NET_SMOKE)/trained.net | cut -c1-12).net && \
+	  mv $(NET_SMOKE)/trained.net $$net && \
+	  cmake -S . -B $(NET_SMOKE)/build -DCMAKE_BUILD_TYPE=Release -DVASKEL_TESTS=OFF \
+	    -DVASKEL_NET_FILE=$$net $(CMAKE_FLAGS)
+	cmake --build $(NET_SMOKE)/build --target vaskel -j $(JOBS)
+	$(NET_SMOKE)/build/vaskel bench
 
 # Installs vaskel and vaskel-uci into $(PREFIX)/bin, and polyglot's settings for
 # xboard into $(PREFIX)/share/vaskel/vaskel.ini, naming the engine by its full path.

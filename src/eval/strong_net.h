@@ -29,6 +29,8 @@ struct NetWeights {
     int32_t output_bias[NET_BUCKETS];
 };
 
+// The shipped network, which the build makes from the one file in src/eval/nets
+// (cmake/embed_net.cmake).
 extern const NetWeights strong_net_weights;
 
 // The input a man of `colour` (0 White, 1 Black) and `type` on `square` feeds,
