@@ -11,10 +11,11 @@ The model: with x = material / 78 and s the score in centipawns,
     loss = 1 / (1 + exp( (s + a) / b))
     draw = 1 - win - loss
 where a = a0 + a1 x + a2 x^2 and b = b0 + b1 x + b2 x^2, fitted by maximum
-likelihood (Nelder-Mead). Games given after --check are left out of the fit and
-serve to check it: for scores binned by 50 cp, the predicted and the seen shares.
+likelihood (Nelder-Mead). Every K-th opening (both games of a colour-swapped
+pair, by the Round tag: games 2k-1 and 2k share an opening) is left out of the
+fit to check it on: for scores binned by 50 cp, the predicted and seen shares.
 
-    bench/fit_wdl.py games1.pgn games2.pgn --check held_out.pgn [--player Strong]
+    bench/fit_wdl.py games1.pgn games2.pgn [--hold-out 4] [--player Strong]
 """
 
 import argparse
@@ -180,9 +181,10 @@ def score_of(comment):
     return value if match.group(1) == "+" else -value
 
 
-def samples(paths, player):
-    """(score, material, result for the mover: 1, 0 or -1) per scored move."""
-    out, games, unreadable = [], 0, 0
+def samples(paths, player, hold_out):
+    """(score, material, result for the mover: 1, 0 or -1) per scored move, of the
+    games to fit on and of those held out, and the number of games in each."""
+    out, held, games, unreadable = [], [], [0, 0], 0
     for path in paths:
         for tags, movetext in read_games(path):
             points = {"1-0": 1, "0-1": -1, "1/2-1/2": 0}.get(tags.get("Result"))
@@ -209,9 +211,11 @@ def samples(paths, player):
             except (ValueError, KeyError, IndexError, StopIteration):
                 unreadable += 1
                 continue
-            games += 1
-            out += [(s, m, r) for m, r, s in found if abs(s) <= SCORE_CAP]
-    return out, games, unreadable
+            pair = (int(tags.get("Round", "1")) - 1) // 2
+            left_out = hold_out > 0 and pair % hold_out == hold_out - 1
+            games[left_out] += 1
+            (held if left_out else out).extend((s, m, r) for m, r, s in found if abs(s) <= SCORE_CAP)
+    return out, held, games, unreadable
 
 
 def chances(params, score, material):
@@ -293,10 +297,12 @@ def fit(data):
     return params, value
 
 
-def check_table(params, data):
+def check_table(params, data, reach=500):
+    """Bins of 50 cp centred on multiples of 50 up to the reach; the scores past it
+    on either side make one bin each."""
     bins = {}
     for score, material, result in data:
-        key = math.floor((score + 25) / 50) * 50  # bins centred on multiples of 50
+        key = max(-reach - 50, min(reach + 50, math.floor((score + 25) / 50) * 50))
         bin_ = bins.setdefault(key, [0, [0.0] * 3, [0] * 3])
         bin_[0] += 1
         for i, p in enumerate(chances(params, score, material)):
@@ -305,13 +311,13 @@ def check_table(params, data):
     lines = ["| score (cp) | moves | predicted W/D/L % | seen W/D/L % |", "|---|---|---|---|"]
     for key in sorted(bins):
         n, predicted, seen = bins[key]
-        if n < 20:
-            continue
+        name = "%+d..%+d" % (key - 25, key + 24)
+        if abs(key) > reach:
+            name = "below %+d" % (-reach - 25) if key < 0 else "above %+d" % (reach + 24)
         lines.append(
-            "| %+d..%+d | %d | %s | %s |"
+            "| %s | %d | %s | %s |"
             % (
-                key - 25,
-                key + 24,
+                name,
                 n,
                 " / ".join("%.0f" % (100 * p / n) for p in predicted),
                 " / ".join("%.0f" % (100.0 * s / n) for s in seen),
@@ -323,12 +329,13 @@ def check_table(params, data):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("pgn", nargs="+", help="games to fit on")
-    parser.add_argument("--check", nargs="*", default=[], help="games left out of the fit, to check it on")
+    parser.add_argument("--hold-out", type=int, default=4, metavar="K", help="leave every K-th opening out of the fit (0: none)")
     parser.add_argument("--player", default="", help="only the moves of players whose name has this text")
     args = parser.parse_args()
 
-    data, games, unreadable = samples(args.pgn, args.player)
-    print("fit: %d games, %d scored moves, %d games unreadable" % (games, len(data), unreadable))
+    data, held, games, unreadable = samples(args.pgn, args.player, args.hold_out)
+    print("fit: %d games, %d scored moves; held out: %d games, %d scored moves; %d games unreadable"
+          % (games[0], len(data), games[1], len(held), unreadable))
     if not data:
         sys.exit("no scored moves to fit on")
     xs = [m / 78.0 for _, m, _ in data]
@@ -342,10 +349,8 @@ def main():
     print("constexpr double B[3] = {%.2f, %.2f, %.2f};" % tuple(params[3:]))
     print("constexpr double X_LOW = %.3f, X_HIGH = %.3f;" % tuple(X_RANGE))
     print("\nOn the games fitted on:\n" + check_table(params, data))
-    if args.check:
-        held, games, unreadable = samples(args.check, args.player)
-        print("\nOn %d games left out of the fit (%d scored moves, %d unreadable):" % (games, len(held), unreadable))
-        print(check_table(params, held))
+    if held:
+        print("\nOn the games left out of the fit:\n" + check_table(params, held))
 
 
 if __name__ == "__main__":

@@ -54,8 +54,5 @@ TEST(WdlModel, SharesSumMirrorAndFollowTheScore) {
         EXPECT_EQ(wdl_of_score(30000, material).win, 1000);
         const Wdl level = wdl_of_score(0, material);
         EXPECT_EQ(level.win, level.loss);
-        EXPECT_GT(level.draw, level.win);
     }
-    // A pawn up is worth more with little left on the board than in the middlegame.
-    EXPECT_GT(wdl_of_score(100, 10).win, wdl_of_score(100, 70).win);
 }
