@@ -5,13 +5,14 @@
 
 namespace {
 
-// The fitted parameters (bench/fit_wdl.py). With x the material over 78, held
-// within the range the games covered, the win chance is
-// 1 / (1 + exp(-(s - a) / b)) and the loss chance the same at -s, where
+// The fitted parameters (bench/fit_wdl.py, on 861 games of Strong against
+// itself at 6000 to 50000 nodes a move; README.md tells how they were played).
+// With x the material over 78, held within the range the games covered, the win
+// chance is 1 / (1 + exp(-(s - a) / b)) and the loss chance the same at -s, where
 // a = A[0] + A[1] x + A[2] x^2 and b = B[0] + B[1] x + B[2] x^2 (centipawns).
-constexpr double A[3] = {100.0, 100.0, 0.0};
-constexpr double B[3] = {60.0, 40.0, 0.0};
-constexpr double X_LOW = 0.1, X_HIGH = 1.0;
+constexpr double A[3] = {330.48, -707.59, 467.37};
+constexpr double B[3] = {118.73, -180.11, 207.33};
+constexpr double X_LOW = 0.077, X_HIGH = 1.000;
 
 int32_t per_mille(double chance) {
     return static_cast<int32_t>(std::lround(1000 * chance));
