@@ -30,6 +30,7 @@ KING_STEPS = [(1, 0), (-1, 0), (0, 1), (0, -1), (1, 1), (1, -1), (-1, 1), (-1, -
 ROOK_LINES = [(1, 0), (-1, 0), (0, 1), (0, -1)]
 BISHOP_LINES = [(1, 1), (1, -1), (-1, 1), (-1, -1)]
 SCORE_CAP = 1500  # scores beyond it say little more and are left out
+X_RANGE = [0.0, 1.0]  # the material over 78 is held within it; main() sets it from the games
 SCORE_COMMENT = re.compile(r"^([+-])(M?)(\d+(?:\.\d+)?)/(\d+)$")
 
 
@@ -229,8 +230,6 @@ def chances(params, score, material):
     win, loss = win_of(score), win_of(-score)
     return win, 1.0 - win - loss, loss
 
-
-X_RANGE = [0.0, 1.0]
 
 
 def neg_log_likelihood(params, counted):
