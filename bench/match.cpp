@@ -61,6 +61,7 @@ struct Engine {
     bool uciok_seen = false;  // lines before it (a banner, blanks) are not judged
     Faults faults;
     long long least_left_ms = -1; // the least time left after a move, -1 before the first
+    std::string last_score;       // the last exact score and depth read, as a PGN comment
 };
 
 enum class Read { LINE, TIMEOUT, END };
@@ -205,6 +206,10 @@ Read wait_for(Engine &engine, int game, const std::string &word, Clock::time_poi
         std::string first;
         in >> first;
         if (first == word) return Read::LINE;
+        if (first == "info") {
+            const std::string comment = info_comment(line);
+            if (!comment.empty()) engine.last_score = comment;
+        }
         if (first == "id") {
             std::string what;
             in >> what;
@@ -277,6 +282,7 @@ struct GameResult {
     std::string termination; // the reason, for people
     int loser = -1;          // 0 or 1 (the engines' indices) when a fault decided it
     enum Fault { NONE, ILLEGAL, FLAG, CRASH, HANG } fault = NONE;
+    std::vector<std::string> comments; // one per move of the game, for the PGN
 };
 
 // Plays one game; engines[white] has White.
@@ -310,6 +316,7 @@ GameResult play_game(Engine *engines[2], Game &game, const Settings &settings, i
         }
     }
     long long clock_ms[2] = {settings.base_ms, settings.base_ms};
+    out.comments.assign(game.moves().size(), ""); // the opening's moves have none
     for (;;) {
         const Ending ending = game.ending();
         if (ending != Ending::NONE) {
@@ -328,6 +335,7 @@ GameResult play_game(Engine *engines[2], Game &game, const Settings &settings, i
                                std::to_string(clock_ms[1]) + " winc " +
                                std::to_string(settings.increment_ms) + " binc " +
                                std::to_string(settings.increment_ms);
+        engine.last_score.clear();
         send(engine, go);
         const Clock::time_point start = Clock::now();
         const Clock::time_point deadline =
@@ -368,6 +376,7 @@ GameResult play_game(Engine *engines[2], Game &game, const Settings &settings, i
             stop_process(engine, true);
             return out;
         }
+        out.comments.push_back(engine.last_score);
     }
 }
 
@@ -593,6 +602,7 @@ int main(int argc, char **argv) {
             info.result = result.result;
             info.termination = result.termination;
             info.opening = opening.name;
+            info.comments = result.comments;
             std::fputs(pgn_text(info, game).c_str(), pgn);
             std::fflush(pgn);
         }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <sstream>
 
@@ -297,6 +298,37 @@ bool is_uci_output(const std::string &line) {
     return false;
 }
 
+std::string info_comment(const std::string &line) {
+    std::istringstream in(line);
+    std::string word, kind;
+    long long depth = -1, value = 0;
+    bool scored = false;
+    if (!(in >> word) || word != "info") return "";
+    while (in >> word) {
+        if (word == "pv" || word == "string") break; // the rest is moves or free text
+        if (word == "depth") {
+            in >> depth;
+        } else if (word == "multipv") {
+            long long line_number = 0;
+            if (in >> line_number && line_number != 1) return "";
+        } else if (word == "lowerbound" || word == "upperbound") {
+            return "";
+        } else if (word == "score") {
+            scored = static_cast<bool>(in >> kind >> value) && (kind == "cp" || kind == "mate");
+            if (!scored) return "";
+        }
+    }
+    if (!scored || depth < 0) return "";
+    char text[48];
+    if (kind == "mate")
+        std::snprintf(text, sizeof text, "%cM%lld/%lld", value > 0 ? '+' : '-', std::llabs(value),
+                      depth);
+    else
+        std::snprintf(text, sizeof text, "%c%lld.%02lld/%lld", value < 0 ? '-' : '+',
+                      std::llabs(value) / 100, std::llabs(value) % 100, depth);
+    return text;
+}
+
 EloEstimate estimate_elo(int wins, int draws, int losses) {
     EloEstimate estimate;
     const int games = wins + draws + losses;
@@ -352,9 +384,12 @@ std::string pgn_text(const PgnGame &info, const Game &game) {
     int number = replay.first_move_number();
     bool white = replay.white_to_move();
     if (!white) words.push_back(std::to_string(number) + "...");
-    for (const std::string &uci : game.moves()) {
+    for (size_t ply = 0; ply < game.moves().size(); ++ply) {
+        const std::string &uci = game.moves()[ply];
         if (white) words.push_back(std::to_string(number) + ".");
         words.push_back(replay.san(uci));
+        if (ply < info.comments.size() && !info.comments[ply].empty())
+            words.push_back("{" + info.comments[ply] + "}");
         replay.play(uci);
         if (!white) ++number;
         white = !white;

@@ -78,6 +78,12 @@ bool parse_openings(const std::string &text, std::vector<Opening> &openings, std
 // expects from an engine.
 bool is_uci_output(const std::string &line);
 
+// The score and depth of an "info" line as a PGN move comment, from the engine's
+// side: "+0.35/12", "-1.20/9", "+M5/14" (mates in 5), "-M3/20" (is mated in 3).
+// Empty for a line with no exact score: no score, a bound, or a multipv line
+// other than the first.
+std::string info_comment(const std::string &line);
+
 // The Elo difference a score implies (logistic model) and its 95% interval from
 // the observed wins, draws and losses (trinomial variance). Infinite values
 // stand for a score of 0% or 100%, or an interval end past them.
@@ -95,7 +101,9 @@ struct PgnGame {
     std::string event, white, black, result, termination, opening;
     int round = 1;
     std::string date; // "2026.12.15"
+    // One per move of the game (empty: none), written as "{...}" after the move.
+    std::vector<std::string> comments;
 };
 
-// The game's PGN record with its moves in SAN.
+// The game's PGN record with its moves in SAN and their comments.
 std::string pgn_text(const PgnGame &info, const Game &game);

@@ -22,6 +22,7 @@ struct StandardOptions {
     int32_t move_overhead_ms; // added to the time plan's reserve
     bool strong;              // the strong search plays instead of Classic
     int32_t multipv;          // best lines the strong search reports
+    bool show_wdl;            // the strong search's lines carry win/draw/loss chances
 };
 
 // What the strong search keeps between searches (the hash table, the move-ordering

@@ -65,6 +65,16 @@ const OptionTable standard_table = {
          e.options.multipv = value.spin;
          return std::string();
      }},
+    {"UCI_ShowWDL",
+     OptionType::CHECK,
+     "false",
+     0,
+     0,
+     {},
+     [](Engine &e, const OptionValue &value) {
+         e.options.show_wdl = value.check;
+         return std::string();
+     }},
 };
 
 std::string lower(std::string text) {

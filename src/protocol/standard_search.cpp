@@ -11,6 +11,7 @@
 #include "protocol/poll.h"
 #include "protocol/standard_poll.h"
 #include "search/think.h"
+#include "search/wdl_model.h"
 
 namespace {
 
@@ -29,6 +30,11 @@ void start_clock(SearchState &search, uint32_t now) {
     search.clock_from_ms = now;
     // A time of 0 or less has passed at the first poll.
     search.deadline_ms = now + static_cast<uint32_t>(std::max(search.limits.hard_ms, 0));
+}
+
+std::string wdl_text(const Wdl &wdl) {
+    return " wdl " + std::to_string(wdl.win) + " " + std::to_string(wdl.draw) + " " +
+           std::to_string(wdl.loss);
 }
 
 void write_bestmove(const Engine &e, const std::vector<Move> &pv) {
@@ -56,9 +62,11 @@ void run_standard_search(Engine &e, const SearchLimits &limits, StandardSearchEn
     {
         const MoveList legal = generate_legal_moves(e.move_store, e.position, nullptr);
         if (legal.empty()) {
-            send_line(e, in_check(e.position.board, e.position.side_to_move)
-                             ? "info depth 0 score mate 0"
-                             : "info depth 0 score cp 0");
+            const bool mated = in_check(e.position.board, e.position.side_to_move);
+            std::string line = mated ? "info depth 0 score mate 0" : "info depth 0 score cp 0";
+            if (e.options.strong && e.options.show_wdl)
+                line += wdl_text(mated ? wdl_of_mate(0) : Wdl{0, 1000, 0});
+            send_line(e, line);
         } else {
             pv = search(e, state.limits).pv;
             // A search stopped before any root move was searched plays the first allowed one.
@@ -87,9 +95,10 @@ void report_iteration(const Engine &e, const IterationReport &report) {
                        std::to_string(report.seldepth);
     if (report.multipv > 0) line += " multipv " + std::to_string(report.multipv);
     line += std::string(" score ") + (report.score.mate ? "mate " : "cp ") +
-            std::to_string(report.score.value) + " nodes " + std::to_string(report.nodes) +
-            " time " + std::to_string(elapsed) + " nps " +
-            std::to_string(rate(report.nodes, elapsed));
+            std::to_string(report.score.value);
+    if (report.wdl) line += wdl_text(*report.wdl);
+    line += " nodes " + std::to_string(report.nodes) + " time " + std::to_string(elapsed) +
+            " nps " + std::to_string(rate(report.nodes, elapsed));
     if (report.hashfull >= 0) line += " hashfull " + std::to_string(report.hashfull);
     line += " pv";
     for (const Move &move : report.pv)
@@ -123,7 +132,7 @@ class StandardClassicHooks : public ClassicHooks {
     void iteration_done(const ClassicIteration &done) override {
         e.search.nodes_done += static_cast<uint32_t>(done.nodes);
         report_iteration(e, {done.depth, done.seldepth, reported_score(done.score),
-                             e.search.nodes_done, 0, -1, done.pv});
+                             e.search.nodes_done, 0, -1, done.pv, std::nullopt});
     }
 
   private:

@@ -23,8 +23,8 @@ void run_standard_search(Engine &e, const SearchLimits &limits, StandardSearchEn
 // since "ponderhit").
 bool iteration_may_start(const Engine &e);
 
-// "info depth D seldepth S [multipv K] score X nodes N time T nps R [hashfull H] pv ..."
-// (time from "go").
+// "info depth D seldepth S [multipv K] score X [wdl W D L] nodes N time T nps R
+// [hashfull H] pv ..." (time from "go").
 void report_iteration(const Engine &e, const IterationReport &report);
 
 // "info currmove X currmovenumber N" and "info nps R", once the search has run for

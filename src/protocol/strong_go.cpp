@@ -7,6 +7,7 @@
 #include "protocol/poll.h"
 #include "protocol/standard_search.h"
 #include "search/strong_search.h"
+#include "search/wdl_model.h"
 
 namespace {
 
@@ -27,6 +28,10 @@ class DialectReporter : public StrongReporter {
         report.multipv = it.multipv;
         report.hashfull = it.hashfull;
         report.pv = it.pv;
+        if (e.options.show_wdl)
+            report.wdl = it.score.mate
+                             ? wdl_of_mate(it.score.value)
+                             : wdl_of_score(it.score.value, wdl_material(e.position.board.bits));
         report_iteration(e, report);
     }
     void root_move_started(const StrongRootMove &root) override {

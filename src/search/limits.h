@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "board/move.h"
+#include "search/wdl_model.h"
 
 // What a search of the standard dialect is given and what it hands back.
 //
@@ -67,6 +69,7 @@ struct IterationReport {
     int32_t multipv = 0;   // the line's rank among the best lines; 0: not written
     int32_t hashfull = -1; // per mille of the hash table in use; below 0: not written
     std::vector<Move> pv;
+    std::optional<Wdl> wdl; // the win/draw/loss chances; written only when set
 };
 
 // What a search ends with: the principal variation of its last completed

@@ -215,6 +215,39 @@ TEST(MatchRules, PgnHasTheTagsAndNumberedMoves) {
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
 }
 
+TEST(MatchRules, InfoLinesGiveTheScoreAndDepthAsAComment) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"info depth 12 seldepth 18 score cp 35 nodes 5000 pv e2e4 e7e5", "+0.35/12"},
+        {"info depth 9 score cp -120 wdl 50 300 650 nodes 10", "-1.20/9"},
+        {"info depth 3 score cp -7 pv e2e4", "-0.07/3"},
+        {"info depth 1 score cp 0", "+0.00/1"},
+        {"info depth 14 score mate 5 pv a1a8", "+M5/14"},
+        {"info depth 20 score mate -3", "-M3/20"},
+        {"info depth 8 multipv 1 score cp 250", "+2.50/8"},
+        {"info depth 8 multipv 2 score cp 20", ""},
+        {"info depth 8 score cp 40 lowerbound", ""},
+        {"info depth 8 score cp 40 upperbound nodes 3", ""},
+        {"info depth 8 nodes 300 pv e2e4", ""},
+        {"info string score cp 40 depth 3", ""},
+        {"info currmove e2e4 currmovenumber 1", ""},
+        {"info score cp 40", ""},
+        {"bestmove e2e4", ""},
+    };
+    for (const auto &[line, comment] : cases)
+        EXPECT_EQ(info_comment(line), comment) << line;
+}
+
+TEST(MatchRules, PgnCommentsFollowTheirMoves) {
+    Game game = played("", "e2e4 e7e5 g1f3");
+    PgnGame info;
+    info.result = "*";
+    info.termination = "unterminated";
+    info.comments = {"", "-0.10/12", "+M3/9"}; // the first move was the opening's
+    EXPECT_NE(pgn_text(info, game).find("\n1. e4 e5 {-0.10/12} 2. Nf3 {+M3/9} {unterminated} *\n"),
+              std::string::npos)
+        << pgn_text(info, game);
+}
+
 TEST(MatchOpenings, TheShippedFileIsLegalAndLongEnoughForFortyGames) {
     std::ifstream file(VASKEL_OPENINGS);
     ASSERT_TRUE(file) << VASKEL_OPENINGS;
