@@ -17,6 +17,8 @@ struct Move {
     uint8_t prev_moved;
     uint8_t is_promotion;
     uint8_t is_en_passant;
+    // A Chess960 castling: the to-square is the rook's, and nothing is captured.
+    uint8_t is_castling;
     int32_t prev_ep_file;
     int32_t prev_ep_rank;
     PieceCode promotion;
@@ -41,6 +43,12 @@ inline Move build_move(const Position &pos, int32_t from_file, int32_t from_rank
     // En passant only onto an empty target square.
     move.is_en_passant = mover && type_of(mover->code) == PAWN && to_file == pos.ep_file &&
                          to_rank == pos.ep_rank && move.captured == nullptr;
+    // On a Chess960 board a king that steps onto a rook of its own castles with it.
+    if (board.chess960 && move.captured && mover && type_of(mover->code) == KING &&
+        move.captured->code == (mover_colour | ROOK)) {
+        move.captured = nullptr;
+        move.is_castling = 1;
+    }
     move.promotion = mover_colour | type_of(promotion);
     move.is_promotion = promotion != 0;
     move.prev_ep_file = pos.ep_file;

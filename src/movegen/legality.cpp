@@ -112,6 +112,25 @@ bool castling_is_safe(const PositionBits &pb, int32_t king_square, int32_t king_
            !square_attacked(after, rook_to, rook_side, after.occupied);
 }
 
+bool chess960_castling_is_safe(const PositionBits &pb, int32_t side, int32_t king_square,
+                               int32_t rook_square, int32_t king_to, int32_t rook_to) {
+    // Along the rank square by square; the king moves only along it.
+    const int32_t step = king_to > king_square ? 8 : -8;
+    for (int32_t s = king_square; s != king_to;) {
+        s += step;
+        if (square_attacked(pb.bits, s, side, pb.bits.occupied)) return false;
+    }
+    BoardBits after = pb.bits;
+    const Bitboard king_move = bit(king_square) | bit(king_to);
+    const Bitboard rook_move = bit(rook_square) | bit(rook_to);
+    // Exclusive or moves both even when one lands where the other stood.
+    after.occupied ^= (king_move ^ rook_move);
+    after.colour[side] ^= (king_move ^ rook_move);
+    after.type[KING] ^= king_move;
+    after.type[ROOK] ^= rook_move;
+    return !square_attacked(after, king_to, side, after.occupied);
+}
+
 bool side_in_check(const Position &pos, const PositionBits &pb) {
     const SideRules &rules = pb.rules[pos.side_to_move == WHITE ? 0 : 1];
     switch (rules.kind) {
