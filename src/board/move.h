@@ -24,8 +24,13 @@ struct Move {
     PieceCode promotion;
 };
 
+// Given as the promotion, makes build_move build a Chess960 castling: the king
+// from the from-square with the rook on the to-square. No promotion has this value.
+constexpr PieceCode CASTLING_MARK = KING;
+
 // Fills a move against the position; the from-square holds the mover.
-// Only the type bits of the promotion argument count (0: no promotion).
+// Only the type bits of the promotion argument count (0: no promotion), apart
+// from CASTLING_MARK.
 // Inline: the generators call it for every move they list.
 inline Move build_move(const Position &pos, int32_t from_file, int32_t from_rank, int32_t to_file,
                        int32_t to_rank, PieceCode promotion) {
@@ -43,11 +48,10 @@ inline Move build_move(const Position &pos, int32_t from_file, int32_t from_rank
     // En passant only onto an empty target square.
     move.is_en_passant = mover && type_of(mover->code) == PAWN && to_file == pos.ep_file &&
                          to_rank == pos.ep_rank && move.captured == nullptr;
-    // On a Chess960 board a king that steps onto a rook of its own castles with it.
-    if (board.chess960 && move.captured && mover && type_of(mover->code) == KING &&
-        move.captured->code == (mover_colour | ROOK)) {
+    if (promotion == CASTLING_MARK) {
         move.captured = nullptr;
         move.is_castling = 1;
+        promotion = 0;
     }
     move.promotion = mover_colour | type_of(promotion);
     move.is_promotion = promotion != 0;

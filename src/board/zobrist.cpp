@@ -77,6 +77,19 @@ PieceCode other_side(PieceCode side) {
     return side == WHITE ? BLACK : side == BLACK ? WHITE : side;
 }
 
+// The rights on a standard board.
+int32_t standard_rights(const Board &board) {
+    int32_t set = 0;
+    for (int32_t i = 0; i < 4; ++i) {
+        const Piece *king = board.squares[CASTLING_KING_FILE][rights[i].rank];
+        const Piece *rook = board.squares[rights[i].rook_file][rights[i].rank];
+        if (king && rook && type_of(king->code) == KING && king->moved == MAY_CASTLE &&
+            type_of(rook->code) == ROOK && rook->moved == MAY_CASTLE)
+            set |= 1 << i;
+    }
+    return set;
+}
+
 // The rights on a Chess960 board, by the side of the king each unmoved rook of
 // its colour stands on; the pieces on the two squares given (or -1) count as
 // moved, which tells the rights a move leaves.
@@ -121,16 +134,7 @@ uint64_t key_after_castling(const Position &pos, uint64_t key, const Move &move)
 } // namespace
 
 int32_t castling_rights(const Board &board) {
-    if (board.chess960) return chess960_rights(board, -1, -1);
-    int32_t set = 0;
-    for (int32_t i = 0; i < 4; ++i) {
-        const Piece *king = board.squares[CASTLING_KING_FILE][rights[i].rank];
-        const Piece *rook = board.squares[rights[i].rook_file][rights[i].rank];
-        if (king && rook && type_of(king->code) == KING && king->moved == MAY_CASTLE &&
-            type_of(rook->code) == ROOK && rook->moved == MAY_CASTLE)
-            set |= 1 << i;
-    }
-    return set;
+    return board.chess960 ? chess960_rights(board, -1, -1) : standard_rights(board);
 }
 
 uint64_t position_key(const Position &pos) {
@@ -145,28 +149,37 @@ uint64_t position_key(const Position &pos) {
     return key;
 }
 
-uint64_t key_after_move(const Position &pos, uint64_t key, const Move &move) {
+namespace {
+
+// One body for both rule sets: the standard one carries nothing of Chess960.
+template <bool Chess960> uint64_t key_after(const Position &pos, uint64_t key, const Move &move) {
     const Board &board = pos.board;
     const Piece *mover = board.squares[move.from_file][move.from_rank];
     if (!mover) return key;
-    if (move.is_castling) return key_after_castling(pos, key, move);
+    if constexpr (Chess960)
+        if (move.is_castling) return key_after_castling(pos, key, move);
     const PieceCode side = pos.side_to_move;
     key ^= piece_key(mover->code, move.from_file, move.from_rank);
     key ^= piece_key(move.is_promotion ? move.promotion : mover->code, move.to_file, move.to_rank);
     if (move.captured)
         key ^= piece_key(move.captured->code, move.captured->file, move.captured->rank);
-    if (type_of(mover->code) == KING)
+    if (!Chess960 && type_of(mover->code) == KING)
         if (const CastlingSide *castle = castling_toward(move.from_file, move.to_file))
             if (const Piece *rook = board.squares[castle->rook_file][move.to_rank])
                 key ^= piece_key(rook->code, castle->rook_file, move.to_rank) ^
                        piece_key(rook->code, castle->rook_to, move.to_rank);
 
-    const int32_t before = castling_rights(board);
-    int32_t after = before & ~rights_touched(move.from_file, move.from_rank) &
-                    ~rights_touched(move.to_file, move.to_rank);
-    if (board.chess960 && before)
-        after = chess960_rights(board, square_of(move.from_file, move.from_rank),
-                                square_of(move.to_file, move.to_rank));
+    int32_t before, after;
+    if constexpr (Chess960) {
+        before = chess960_rights(board, -1, -1);
+        after = before ? chess960_rights(board, square_of(move.from_file, move.from_rank),
+                                         square_of(move.to_file, move.to_rank))
+                       : 0;
+    } else {
+        before = standard_rights(board);
+        after = before & ~rights_touched(move.from_file, move.from_rank) &
+                ~rights_touched(move.to_file, move.to_rank);
+    }
     key ^= keys.castling[before] ^ keys.castling[after];
 
     key ^= en_passant_key(board, pos.ep_file, pos.ep_rank, side);
@@ -180,6 +193,12 @@ uint64_t key_after_move(const Position &pos, uint64_t key, const Move &move) {
     }
     if (side == WHITE || side == BLACK) key ^= keys.black_to_move;
     return key;
+}
+
+} // namespace
+
+uint64_t key_after_move(const Position &pos, uint64_t key, const Move &move) {
+    return pos.board.chess960 ? key_after<true>(pos, key, move) : key_after<false>(pos, key, move);
 }
 
 uint64_t key_after_null(const Position &pos, uint64_t key) {

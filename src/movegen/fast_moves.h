@@ -43,29 +43,16 @@ inline bool passes_masks(const SideRules &rules, int32_t from, int32_t to) {
     return rules.kind != SideRules::MASKS || (allowed_targets(rules, from) & bit(to));
 }
 
-// Chess960 castlings toward the a-file first, each written as the king taking its rook.
-template <typename Sink>
-void chess960_castling_moves(const Position &pos, const PositionBits &pb, const Piece *king,
-                             int32_t from, int32_t side, Sink &sink) {
-    const int32_t r = rank_of(from);
-    for (Bitboard rooks = pb.bits.colour[side] & pb.bits.type[ROOK] & rank_squares(r); rooks;
-         rooks &= rooks - 1) {
-        const int32_t rook = lowest_square(rooks);
-        if (!chess960_castling_rook(pos.board, king, file_of(rook))) continue;
-        const CastlingSide &s = chess960_side(file_of(from), file_of(rook));
-        if (chess960_castling_is_safe(pb, side, from, rook, square_of(s.king_to, r),
-                                      square_of(s.rook_to, r)))
-            emit(from, rook, 0, sink);
-    }
-}
-
 template <typename Sink>
 void castling_moves(const Position &pos, const PositionBits &pb, const Piece *king, int32_t from,
                     Sink &sink) {
     const int32_t side = side_index(colour_of(king->code));
     if (king->moved != MAY_CASTLE || square_attacked(pb.bits, from, side, pb.bits.occupied)) return;
     if (pos.board.chess960) {
-        chess960_castling_moves(pos, pb, king, from, side, sink);
+        // Toward the a-file first, each written as the king taking its rook.
+        for (Bitboard rooks = chess960_castlings(pos, pb, king, from, side); rooks;
+             rooks &= rooks - 1)
+            emit(from, lowest_square(rooks), CASTLING_MARK, sink);
         return;
     }
     const int32_t r = rank_of(from);

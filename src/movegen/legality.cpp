@@ -1,5 +1,6 @@
 #include "movegen/legality.h"
 
+#include "board/castling.h"
 #include "movegen/attack.h"
 
 namespace {
@@ -112,6 +113,8 @@ bool castling_is_safe(const PositionBits &pb, int32_t king_square, int32_t king_
            !square_attacked(after, rook_to, rook_side, after.occupied);
 }
 
+namespace {
+
 bool chess960_castling_is_safe(const PositionBits &pb, int32_t side, int32_t king_square,
                                int32_t rook_square, int32_t king_to, int32_t rook_to) {
     // Along the rank square by square; the king moves only along it.
@@ -129,6 +132,24 @@ bool chess960_castling_is_safe(const PositionBits &pb, int32_t side, int32_t kin
     after.type[KING] ^= king_move;
     after.type[ROOK] ^= rook_move;
     return !square_attacked(after, king_to, side, after.occupied);
+}
+
+} // namespace
+
+Bitboard chess960_castlings(const Position &pos, const PositionBits &pb, const Piece *king,
+                            int32_t king_square, int32_t side) {
+    const int32_t r = rank_of(king_square);
+    Bitboard castlings = 0;
+    for (Bitboard rooks = pb.bits.colour[side] & pb.bits.type[ROOK] & rank_squares(r); rooks;
+         rooks &= rooks - 1) {
+        const int32_t rook = lowest_square(rooks);
+        if (!chess960_castling_rook(pos.board, king, file_of(rook))) continue;
+        const CastlingSide &s = chess960_side(file_of(king_square), file_of(rook));
+        if (chess960_castling_is_safe(pb, side, king_square, rook, square_of(s.king_to, r),
+                                      square_of(s.rook_to, r)))
+            castlings |= bit(rook);
+    }
+    return castlings;
 }
 
 bool side_in_check(const Position &pos, const PositionBits &pb) {

@@ -4,7 +4,8 @@
 // describe (pieces of odd codes, a king record that names a square another piece
 // holds). Each candidate move is made, its own king tested and the move taken
 // back. They are written once over a sink that receives each accepted move as
-// (from, to, promotion): one sink builds a MoveList, another only counts.
+// (from, to, promotion), the promotion CASTLING_MARK for a Chess960 castling
+// (move.h): one sink builds a MoveList, another only counts.
 
 #include <algorithm>
 #include <cstdlib>
@@ -62,11 +63,11 @@ void try_chess960_castling(Position &pos, const Piece *king, int32_t rook_file, 
         f += step;
         if (square_is_attacked(pos.board, f, r, colour_of(king->code))) return;
     }
-    const Move move = build_move(pos, f0, r, rook_file, r, 0);
+    const Move move = build_move(pos, f0, r, rook_file, r, CASTLING_MARK);
     make_move(pos, move);
     const bool accepted = !is_attacked(pos.board, king);
     unmake_move(pos, move);
-    if (accepted) sink(f0, r, rook_file, r, 0);
+    if (accepted) sink(f0, r, rook_file, r, CASTLING_MARK);
 }
 
 template <typename Sink> void king_moves(Position &pos, const Piece *piece, Sink &sink) {
