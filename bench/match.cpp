@@ -450,6 +450,7 @@ const char *USAGE =
     "  --games N         games to play, one at a time (default 2); game 2k and 2k+1 play\n"
     "                    opening k (cycling through the file), engine1 White in the first\n"
     "  --option1 N=V     setoption name N value V for engine1 (N alone: a button)\n"
+    "                    (UCI_Chess960=true for either: the games follow the Chess960 rules)\n"
     "  --hang-ms MS      silence past the flag that counts as a hang (default 5000)\n"
     "  --log FILE        every line sent (<) and read (>), with milliseconds since the start\n"
     "  --strict          exit with status 1 if any game ended by an illegal move, a flag,\n"
@@ -524,7 +525,11 @@ int main(int argc, char **argv) {
     text << file.rdbuf();
     std::vector<Opening> openings;
     std::string error;
-    if (!parse_openings(text.str(), openings, error)) {
+    bool chess960 = false;
+    for (const EngineLaunch &launch : settings.engines)
+        for (const auto &option : launch.options)
+            chess960 = chess960 || is_chess960_option(option.first, option.second);
+    if (!parse_openings(text.str(), openings, error, chess960)) {
         std::fprintf(stderr, "match: %s: %s\n", settings.openings.c_str(), error.c_str());
         return 2;
     }
@@ -566,7 +571,7 @@ int main(int argc, char **argv) {
         const Opening &opening = openings[(g / 2) % openings.size()];
         const int white = g % 2; // index of the engine with White
         Engine *seats[2] = {&engines[white], &engines[1 - white]};
-        Game game(opening.fen);
+        Game game(opening.fen, opening.chess960);
         for (const std::string &move : opening.moves)
             game.play(move);
         const GameResult result = play_game(seats, game, settings, number);

@@ -1,5 +1,6 @@
 #include "match_rules.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -102,12 +103,12 @@ const char *ending_name(Ending ending) {
     return "none";
 }
 
-Game::Game(const std::string &fen)
+Game::Game(const std::string &fen, bool chess960)
     : position_(std::make_unique<Position>()), store_(std::make_unique<MoveStore>()),
-      start_fen_(fen) {
+      start_fen_(fen), chess960_(chess960) {
     Position &position = *position_;
-    new_game(position);
-    if (!fen.empty()) load_fen(position, fen);
+    new_game(position, chess960);
+    if (!fen.empty()) load_fen(position, fen, chess960);
     first_move_number_ = position.fullmove_number > 0 ? position.fullmove_number : 1;
     halfmove_clocks_.push_back(position.halfmove_clock > 0 ? position.halfmove_clock : 0);
     keys_.push_back(repetition_key());
@@ -145,7 +146,7 @@ std::string Game::san(const std::string &uci) {
             type_of(position.board.squares[move.from_file][move.from_rank]->code);
         const std::string from = square_to_text(move.from_file, move.from_rank);
         const bool capture = move.captured != nullptr || move.is_en_passant;
-        if (type == KING && castling_toward(move.from_file, move.to_file)) {
+        if (type == KING && (move.is_castling || castling_toward(move.from_file, move.to_file))) {
             text = move.to_file > move.from_file ? "O-O" : "O-O-O";
         } else if (type == PAWN) {
             if (capture) text = std::string(1, from[0]) + "x";
@@ -224,7 +225,15 @@ std::string Game::repetition_key() {
     const Board &board = position.board;
     std::string key = board_to_text(board);
     key += position.side_to_move == WHITE ? 'w' : 'b';
+    // In Chess960 the FEN's castling field: the files of the rooks that may castle.
+    if (chess960_) {
+        std::istringstream fen(position_to_fen(position));
+        std::string placement, side, castling;
+        fen >> placement >> side >> castling;
+        key += castling;
+    }
     for (const CastlingLetter &right : castling_letters) {
+        if (chess960_) break;
         const PieceCode colour = right.rank == 7 ? WHITE : BLACK;
         if (never_moved(board.squares[CASTLING_KING_FILE][right.rank], colour | KING) &&
             never_moved(board.squares[right.rook_file][right.rank], colour | ROOK))
@@ -238,7 +247,8 @@ std::string Game::repetition_key() {
     return key;
 }
 
-bool parse_openings(const std::string &text, std::vector<Opening> &openings, std::string &error) {
+bool parse_openings(const std::string &text, std::vector<Opening> &openings, std::string &error,
+                    bool chess960) {
     std::istringstream lines(text);
     std::string line;
     for (int number = 1; std::getline(lines, line); ++number) {
@@ -266,7 +276,8 @@ bool parse_openings(const std::string &text, std::vector<Opening> &openings, std
             }
             if (i < tokens.size()) ++i;
         }
-        Game game(opening.fen);
+        opening.chess960 = chess960;
+        Game game(opening.fen, chess960);
         for (; i < tokens.size(); ++i) {
             if (!game.play(tokens[i])) {
                 error = "line " + std::to_string(number) + ": illegal move " + tokens[i];
@@ -286,6 +297,15 @@ bool parse_openings(const std::string &text, std::vector<Opening> &openings, std
         return false;
     }
     return true;
+}
+
+bool is_chess960_option(const std::string &name, const std::string &value) {
+    auto lower = [](std::string text) {
+        for (char &c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    return lower(name) == "uci_chess960" && lower(value) == "true";
 }
 
 bool is_uci_output(const std::string &line) {
@@ -370,6 +390,7 @@ std::string pgn_text(const PgnGame &info, const Game &game) {
     tag("White", info.white);
     tag("Black", info.black);
     tag("Result", info.result);
+    if (game.chess960()) tag("Variant", "Chess960");
     if (!game.start_fen().empty()) {
         tag("SetUp", "1");
         tag("FEN", game.start_fen());
@@ -379,7 +400,7 @@ std::string pgn_text(const PgnGame &info, const Game &game) {
     tag("PlyCount", std::to_string(game.moves().size()));
     text += "\n";
 
-    Game replay(game.start_fen());
+    Game replay(game.start_fen(), game.chess960());
     std::vector<std::string> words;
     int number = replay.first_move_number();
     bool white = replay.white_to_move();

@@ -19,11 +19,12 @@ const char *ending_name(Ending ending);
 // One game's moves from its start position, on a board of its own.
 class Game {
   public:
-    // The standard start position, or the position of a FEN text.
-    explicit Game(const std::string &fen = "");
+    // The standard start position, or the position of a FEN text; in Chess960
+    // castling follows its rules and is written as the king taking its rook.
+    explicit Game(const std::string &fen = "", bool chess960 = false);
 
-    // Plays a move written as UCI long algebraic ("e2e4", "e7e8q", "e1g1");
-    // false, and nothing changes, when it names no legal move.
+    // Plays a move written as UCI long algebraic ("e2e4", "e7e8q", "e1g1", or
+    // "e1h1" in Chess960); false, and nothing changes, when it names no legal move.
     bool play(const std::string &uci);
     // The move in standard algebraic notation ("Nf3", "exd5", "O-O", "e8=Q#");
     // empty when it names no legal move.
@@ -38,6 +39,7 @@ class Game {
     // The current position as FEN.
     std::string fen() const;
     const std::string &start_fen() const { return start_fen_; }
+    bool chess960() const { return chess960_; }
     const std::vector<std::string> &moves() const { return moves_; }
     // The fullmove number of the start position.
     int first_move_number() const { return first_move_number_; }
@@ -52,6 +54,7 @@ class Game {
     std::unique_ptr<MoveStore> store_;
 
     std::string start_fen_;
+    bool chess960_ = false;
     int first_move_number_ = 1;
     std::vector<std::string> moves_;
     // One key per position reached, the start position first.
@@ -66,13 +69,20 @@ struct Opening {
     std::string fen; // empty: the start position
     std::vector<std::string> moves;
     std::string name;
+    bool chess960 = false; // read and to be played by the Chess960 rules
 };
 
 // Reads an openings file: one opening per line, UCI moves from the start
 // position, or "fen <FEN>" optionally followed by "moves ..."; "#" starts a
 // comment, and a comment on the opening's own line names it. Every move is
-// checked; a line that is not a legal opening is an error naming the line.
-bool parse_openings(const std::string &text, std::vector<Opening> &openings, std::string &error);
+// checked (by the Chess960 rules when asked); a line that is not a legal
+// opening is an error naming the line.
+bool parse_openings(const std::string &text, std::vector<Opening> &openings, std::string &error,
+                    bool chess960 = false);
+
+// Whether an engine option given to the match tool asks for Chess960
+// ("UCI_Chess960" set to true, in any case).
+bool is_chess960_option(const std::string &name, const std::string &value);
 
 // Whether a line an engine writes is UCI output: its first word is one a GUI
 // expects from an engine.

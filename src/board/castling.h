@@ -57,3 +57,40 @@ constexpr CastlingLetter castling_letters[] = {{'K', KING_SIDE.rook_file, 7},
                                                {'Q', QUEEN_SIDE.rook_file, 7},
                                                {'k', KING_SIDE.rook_file, 0},
                                                {'q', QUEEN_SIDE.rook_file, 0}};
+
+// Chess960 castling, on a board with chess960 set: the king, unmoved on its own
+// back rank, castles with an unmoved rook of its colour on that rank. Toward the
+// h-file king and rook end on g and f, toward the a-file on c and d, so each may
+// already stand on its destination. The move is written as the king taking the rook.
+constexpr int32_t back_rank(PieceCode colour) {
+    return colour == WHITE ? 7 : 0;
+}
+
+// The side of a castling by where the rook stands from the king.
+inline const CastlingSide &chess960_side(int32_t king_file, int32_t rook_file) {
+    return castling_sides[rook_file > king_file ? 1 : 0];
+}
+
+// The rook on the file the king may castle with: the king (of either colour)
+// stands on its back rank, an unmoved rook of its colour on the file, and every
+// square between king or rook and its destination is empty apart from the two.
+// Nothing otherwise. The king's moved flag and what is attacked are the caller's.
+inline const Piece *chess960_castling_rook(const Board &board, const Piece *king,
+                                           int32_t rook_file) {
+    const PieceCode colour = colour_of(king->code);
+    const int32_t rank = king->rank;
+    if ((colour != WHITE && colour != BLACK) || rank != back_rank(colour) ||
+        rook_file == king->file)
+        return nullptr;
+    const Piece *rook = board.squares[rook_file][rank];
+    if (!rook || rook->code != (colour | ROOK) || rook->moved != MAY_CASTLE) return nullptr;
+    const CastlingSide &side = chess960_side(king->file, rook_file);
+    // The two paths together cover every file from the lowest of the four to the highest.
+    const int32_t low = std::min({king->file, rook_file, side.king_to, side.rook_to});
+    const int32_t high = std::max({king->file, rook_file, side.king_to, side.rook_to});
+    for (int32_t f = low; f <= high; ++f) {
+        const Piece *piece = board.squares[f][rank];
+        if (piece && piece != king && piece != rook) return nullptr;
+    }
+    return rook;
+}

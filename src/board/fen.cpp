@@ -42,9 +42,57 @@ void grant_castling(Board &board, int32_t file, int32_t rank) {
     if (Piece *piece = board.squares[file][rank]) piece->moved = MAY_CASTLE;
 }
 
+// The king of the colour on its back rank, if one stands there.
+Piece *back_rank_king(Board &board, PieceCode colour) {
+    for (int32_t file = 0; file < 8; ++file) {
+        Piece *piece = board.squares[file][back_rank(colour)];
+        if (piece && piece->code == (colour | KING)) return piece;
+    }
+    return nullptr;
+}
+
+bool is_rook_of(const Piece *piece, PieceCode colour) {
+    return piece && piece->code == (colour | ROOK);
+}
+
+// The rook a Chess960 castling letter names: K and Q the outermost rook on that
+// side of the king, a file letter the rook on that file; -1 for none.
+int32_t named_rook_file(const Board &board, const Piece *king, char letter) {
+    const PieceCode colour = colour_of(king->code);
+    const int32_t rank = king->rank;
+    if (letter == 'k') {
+        for (int32_t file = 7; file > king->file; --file)
+            if (is_rook_of(board.squares[file][rank], colour)) return file;
+    } else if (letter == 'q') {
+        for (int32_t file = 0; file < king->file; ++file)
+            if (is_rook_of(board.squares[file][rank], colour)) return file;
+    } else if (letter >= 'a' && letter <= 'h') {
+        const int32_t file = letter - 'a';
+        if (file != king->file && is_rook_of(board.squares[file][rank], colour)) return file;
+    }
+    return -1;
+}
+
+void apply_chess960_castling_field(Board &board, const std::string &castling) {
+    for (char c : castling) {
+        const bool white = c >= 'A' && c <= 'Z';
+        Piece *king = back_rank_king(board, white ? WHITE : BLACK);
+        if (!king) continue;
+        const char letter = white ? static_cast<char>(c - 'A' + 'a') : c;
+        const int32_t rook_file = named_rook_file(board, king, letter);
+        if (rook_file < 0) continue;
+        king->moved = MAY_CASTLE;
+        board.squares[rook_file][king->rank]->moved = MAY_CASTLE;
+    }
+}
+
 } // namespace
 
 void apply_castling_field(Board &board, const std::string &castling) {
+    if (board.chess960) {
+        apply_chess960_castling_field(board, castling);
+        return;
+    }
     for (char c : castling)
         for (const CastlingLetter &right : castling_letters)
             if (c == right.letter) {
@@ -53,7 +101,8 @@ void apply_castling_field(Board &board, const std::string &castling) {
             }
 }
 
-void new_game(Position &pos) {
+void new_game(Position &pos, bool chess960) {
+    pos.board.chess960 = chess960;
     place_pieces(pos.board, START_PLACEMENT);
     pos.halfmove_clock = 0;
     pos.side_to_move = WHITE;
@@ -63,7 +112,8 @@ void new_game(Position &pos) {
     pos.ep_rank = -1;
 }
 
-void load_fen(Position &pos, std::string fen) {
+void load_fen(Position &pos, std::string fen, bool chess960) {
+    pos.board.chess960 = chess960;
     TextStream in(std::move(fen));
     std::string placement, side, castling, en_passant;
     in.read_word(placement) && in.read_word(side) && in.read_word(castling) &&
@@ -100,6 +150,23 @@ bool may_castle(const Piece *piece, PieceCode code) {
     return piece && piece->code == code && piece->moved == MAY_CASTLE;
 }
 
+// The file letters of the unmoved rooks beside an unmoved king on its back rank,
+// White's first, each side's from the h-file down: "HAha".
+std::string chess960_castling_field(const Board &board) {
+    std::string field;
+    for (const PieceCode colour : {WHITE, BLACK}) {
+        const int32_t rank = back_rank(colour);
+        bool king = false;
+        for (int32_t file = 0; file < 8; ++file)
+            king = king || may_castle(board.squares[file][rank], colour | KING);
+        if (!king) continue;
+        for (int32_t file = 7; file >= 0; --file)
+            if (may_castle(board.squares[file][rank], colour | ROOK))
+                field += static_cast<char>((colour == WHITE ? 'A' : 'a') + file);
+    }
+    return field;
+}
+
 } // namespace
 
 std::string position_to_fen(const Position &pos) {
@@ -121,8 +188,9 @@ std::string position_to_fen(const Position &pos) {
         if (rank < 7) fen += '/';
     }
     fen += pos.side_to_move == BLACK ? " b " : " w ";
-    std::string castling;
+    std::string castling = board.chess960 ? chess960_castling_field(board) : "";
     for (const CastlingLetter &right : castling_letters) {
+        if (board.chess960) break;
         const PieceCode colour = right.rank == 7 ? WHITE : BLACK;
         if (may_castle(board.squares[CASTLING_KING_FILE][right.rank], colour | KING) &&
             may_castle(board.squares[right.rook_file][right.rank], colour | ROOK))

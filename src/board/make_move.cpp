@@ -26,9 +26,55 @@ void swap_side(Position &pos) {
         pos.side_to_move = WHITE;
 }
 
+// Lifts king and rook off the rank together, then sets them down, since either
+// may land where the other stood.
+void relocate_pair(Board &board, int32_t rank, Piece *king, int32_t king_to, Piece *rook,
+                   int32_t rook_to) {
+    put_piece(board, king->file, rank, nullptr);
+    put_piece(board, rook->file, rank, nullptr);
+    put_piece(board, king_to, rank, king);
+    put_piece(board, rook_to, rank, rook);
+    king->file = king_to;
+    rook->file = rook_to;
+}
+
+void make_chess960_castling(Position &pos, const Move &move) {
+    Board &board = pos.board;
+    const int32_t rank = move.from_rank;
+    Piece *king = board.squares[move.from_file][rank];
+    Piece *rook = board.squares[move.to_file][rank];
+    const CastlingSide &side = chess960_side(move.from_file, move.to_file);
+    relocate_pair(board, rank, king, side.king_to, rook, side.rook_to);
+    king->moved = HAS_MOVED;
+    rook->moved = HAS_MOVED;
+    pos.ep_file = -1;
+    pos.ep_rank = -1;
+    swap_side(pos);
+    VASKEL_CHECK_BOARD(pos, "make_move");
+}
+
+void unmake_chess960_castling(Position &pos, const Move &move) {
+    Board &board = pos.board;
+    const int32_t rank = move.from_rank;
+    const CastlingSide &side = chess960_side(move.from_file, move.to_file);
+    Piece *king = board.squares[side.king_to][rank];
+    Piece *rook = board.squares[side.rook_to][rank];
+    relocate_pair(board, rank, king, move.from_file, rook, move.to_file);
+    king->moved = move.prev_moved;
+    rook->moved = MAY_CASTLE;
+    pos.ep_file = move.prev_ep_file;
+    pos.ep_rank = move.prev_ep_rank;
+    swap_side(pos);
+    VASKEL_CHECK_BOARD(pos, "unmake_move");
+}
+
 } // namespace
 
 void make_move(Position &pos, const Move &move) {
+    if (move.is_castling) {
+        make_chess960_castling(pos, move);
+        return;
+    }
     Board &board = pos.board;
     Piece *piece = board.squares[move.from_file][move.from_rank];
     put_piece(board, move.to_file, move.to_rank, piece);
@@ -65,6 +111,10 @@ void make_move(Position &pos, const Move &move) {
 }
 
 void unmake_move(Position &pos, const Move &move) {
+    if (move.is_castling) {
+        unmake_chess960_castling(pos, move);
+        return;
+    }
     Board &board = pos.board;
     Piece *piece = board.squares[move.to_file][move.to_rank];
     put_piece(board, move.from_file, move.from_rank, piece);

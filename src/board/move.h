@@ -17,13 +17,20 @@ struct Move {
     uint8_t prev_moved;
     uint8_t is_promotion;
     uint8_t is_en_passant;
+    // A Chess960 castling: the to-square is the rook's, and nothing is captured.
+    uint8_t is_castling;
     int32_t prev_ep_file;
     int32_t prev_ep_rank;
     PieceCode promotion;
 };
 
+// Given as the promotion, makes build_move build a Chess960 castling: the king
+// from the from-square with the rook on the to-square. No promotion has this value.
+constexpr PieceCode CASTLING_MARK = KING;
+
 // Fills a move against the position; the from-square holds the mover.
-// Only the type bits of the promotion argument count (0: no promotion).
+// Only the type bits of the promotion argument count (0: no promotion), apart
+// from CASTLING_MARK.
 // Inline: the generators call it for every move they list.
 inline Move build_move(const Position &pos, int32_t from_file, int32_t from_rank, int32_t to_file,
                        int32_t to_rank, PieceCode promotion) {
@@ -41,6 +48,11 @@ inline Move build_move(const Position &pos, int32_t from_file, int32_t from_rank
     // En passant only onto an empty target square.
     move.is_en_passant = mover && type_of(mover->code) == PAWN && to_file == pos.ep_file &&
                          to_rank == pos.ep_rank && move.captured == nullptr;
+    if (promotion == CASTLING_MARK) {
+        move.captured = nullptr;
+        move.is_castling = 1;
+        promotion = 0;
+    }
     move.promotion = mover_colour | type_of(promotion);
     move.is_promotion = promotion != 0;
     move.prev_ep_file = pos.ep_file;

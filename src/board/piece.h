@@ -90,6 +90,10 @@ struct Board {
     // Every record of the current set-up, on the board or captured: a piece taken
     // by a move that is never taken back is still freed at the next set-up.
     std::vector<Piece *> pieces;
+    // Chess960 castling (castling.h): a king castles with any unmoved rook of its
+    // own on its back rank, and the move is written as the king taking that rook.
+    // Set with the position; clearing the board keeps it.
+    bool chess960 = false;
 };
 
 struct Position {

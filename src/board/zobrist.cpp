@@ -77,9 +77,8 @@ PieceCode other_side(PieceCode side) {
     return side == WHITE ? BLACK : side == BLACK ? WHITE : side;
 }
 
-} // namespace
-
-int32_t castling_rights(const Board &board) {
+// The rights on a standard board.
+int32_t standard_rights(const Board &board) {
     int32_t set = 0;
     for (int32_t i = 0; i < 4; ++i) {
         const Piece *king = board.squares[CASTLING_KING_FILE][rights[i].rank];
@@ -89,6 +88,53 @@ int32_t castling_rights(const Board &board) {
             set |= 1 << i;
     }
     return set;
+}
+
+// The rights on a Chess960 board, by the side of the king each unmoved rook of
+// its colour stands on; the pieces on the two squares given (or -1) count as
+// moved, which tells the rights a move leaves.
+int32_t chess960_rights(const Board &board, int32_t moved_a, int32_t moved_b) {
+    int32_t set = 0;
+    for (int32_t side = 0; side < 2; ++side) {
+        const PieceCode colour = side == 0 ? WHITE : BLACK;
+        const int32_t rank = back_rank(colour);
+        const auto unmoved = [&](int32_t file, PieceCode type) {
+            const Piece *piece = board.squares[file][rank];
+            const int32_t square = square_of(file, rank);
+            return piece && piece->code == (colour | type) && piece->moved == MAY_CASTLE &&
+                   square != moved_a && square != moved_b;
+        };
+        int32_t king_file = 0;
+        while (king_file < 8 && !unmoved(king_file, KING))
+            ++king_file;
+        if (king_file == 8) continue;
+        for (int32_t file = 0; file < 8; ++file)
+            if (unmoved(file, ROOK)) set |= 1 << (2 * side + (file > king_file ? 0 : 1));
+    }
+    return set;
+}
+
+// The key of a Chess960 castling, whose to-square is the rook's.
+uint64_t key_after_castling(const Position &pos, uint64_t key, const Move &move) {
+    const Board &board = pos.board;
+    const int32_t rank = move.from_rank;
+    const Piece *king = board.squares[move.from_file][rank];
+    const Piece *rook = board.squares[move.to_file][rank];
+    const CastlingSide &side = chess960_side(move.from_file, move.to_file);
+    key ^= piece_key(king->code, move.from_file, rank) ^ piece_key(king->code, side.king_to, rank);
+    key ^= piece_key(rook->code, move.to_file, rank) ^ piece_key(rook->code, side.rook_to, rank);
+    key ^= keys.castling[castling_rights(board)] ^
+           keys.castling[chess960_rights(board, square_of(move.from_file, rank),
+                                         square_of(move.to_file, rank))];
+    key ^= en_passant_key(board, pos.ep_file, pos.ep_rank, pos.side_to_move);
+    if (pos.side_to_move == WHITE || pos.side_to_move == BLACK) key ^= keys.black_to_move;
+    return key;
+}
+
+} // namespace
+
+int32_t castling_rights(const Board &board) {
+    return board.chess960 ? chess960_rights(board, -1, -1) : standard_rights(board);
 }
 
 uint64_t position_key(const Position &pos) {
@@ -103,24 +149,37 @@ uint64_t position_key(const Position &pos) {
     return key;
 }
 
-uint64_t key_after_move(const Position &pos, uint64_t key, const Move &move) {
+namespace {
+
+// One body for both rule sets: the standard one carries nothing of Chess960.
+template <bool Chess960> uint64_t key_after(const Position &pos, uint64_t key, const Move &move) {
     const Board &board = pos.board;
     const Piece *mover = board.squares[move.from_file][move.from_rank];
     if (!mover) return key;
+    if constexpr (Chess960)
+        if (move.is_castling) return key_after_castling(pos, key, move);
     const PieceCode side = pos.side_to_move;
     key ^= piece_key(mover->code, move.from_file, move.from_rank);
     key ^= piece_key(move.is_promotion ? move.promotion : mover->code, move.to_file, move.to_rank);
     if (move.captured)
         key ^= piece_key(move.captured->code, move.captured->file, move.captured->rank);
-    if (type_of(mover->code) == KING)
+    if (!Chess960 && type_of(mover->code) == KING)
         if (const CastlingSide *castle = castling_toward(move.from_file, move.to_file))
             if (const Piece *rook = board.squares[castle->rook_file][move.to_rank])
                 key ^= piece_key(rook->code, castle->rook_file, move.to_rank) ^
                        piece_key(rook->code, castle->rook_to, move.to_rank);
 
-    const int32_t before = castling_rights(board);
-    const int32_t after = before & ~rights_touched(move.from_file, move.from_rank) &
-                          ~rights_touched(move.to_file, move.to_rank);
+    int32_t before, after;
+    if constexpr (Chess960) {
+        before = chess960_rights(board, -1, -1);
+        after = before ? chess960_rights(board, square_of(move.from_file, move.from_rank),
+                                         square_of(move.to_file, move.to_rank))
+                       : 0;
+    } else {
+        before = standard_rights(board);
+        after = before & ~rights_touched(move.from_file, move.from_rank) &
+                ~rights_touched(move.to_file, move.to_rank);
+    }
     key ^= keys.castling[before] ^ keys.castling[after];
 
     key ^= en_passant_key(board, pos.ep_file, pos.ep_rank, side);
@@ -134,6 +193,12 @@ uint64_t key_after_move(const Position &pos, uint64_t key, const Move &move) {
     }
     if (side == WHITE || side == BLACK) key ^= keys.black_to_move;
     return key;
+}
+
+} // namespace
+
+uint64_t key_after_move(const Position &pos, uint64_t key, const Move &move) {
+    return pos.board.chess960 ? key_after<true>(pos, key, move) : key_after<false>(pos, key, move);
 }
 
 uint64_t key_after_null(const Position &pos, uint64_t key) {

@@ -10,7 +10,8 @@
 
 // The four castling rights as bits: White king side, White queen side, Black
 // king side, Black queen side. A right needs an unmoved king on the e-file and
-// an unmoved rook of its colour in the corner.
+// an unmoved rook of its colour in the corner; on a Chess960 board, an unmoved
+// king and an unmoved rook of its colour on that side of it on their back rank.
 int32_t castling_rights(const Board &board);
 
 // The key of the position, worked out from scratch.

@@ -82,10 +82,11 @@ const Piece *piece_near(const Board &board, int32_t file, int32_t rank) {
 } // namespace
 
 bool is_attacked(const Board &board, const Piece *piece) {
-    if (!piece) return false;
-    const int32_t f = piece->file, r = piece->rank;
+    return piece && square_is_attacked(board, piece->file, piece->rank, colour_of(piece->code));
+}
+
+bool square_is_attacked(const Board &board, int32_t f, int32_t r, PieceCode colour) {
     const int32_t square = 8 * f + r;
-    const PieceCode colour = colour_of(piece->code);
 
     if (enemy_on(board, neighbours.knight[square], colour, KNIGHT)) return true;
     if (slider_attacks(board, square, colour, 0, ROOK)) return true;

@@ -25,6 +25,11 @@ inline int32_t highest_square(Bitboard b) {
 }
 
 // Steps of positive size reach squares with higher numbers first.
+// Every square of one rank (rank index 0: the eighth rank).
+constexpr Bitboard rank_squares(int32_t rank) {
+    return Bitboard{0x0101010101010101u} << rank;
+}
+
 constexpr bool walks_upward(int32_t direction) {
     return square_step(direction) > 0;
 }

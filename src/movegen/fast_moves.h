@@ -48,6 +48,13 @@ void castling_moves(const Position &pos, const PositionBits &pb, const Piece *ki
                     Sink &sink) {
     const int32_t side = side_index(colour_of(king->code));
     if (king->moved != MAY_CASTLE || square_attacked(pb.bits, from, side, pb.bits.occupied)) return;
+    if (pos.board.chess960) {
+        // Toward the a-file first, each written as the king taking its rook.
+        for (Bitboard rooks = chess960_castlings(pos, pb, king, from, side); rooks;
+             rooks &= rooks - 1)
+            emit(from, lowest_square(rooks), CASTLING_MARK, sink);
+        return;
+    }
     const int32_t r = rank_of(from);
     for (const CastlingSide &s : castling_sides) {
         const Piece *rook = castling_rook(pos.board, file_of(from), r, s);

@@ -1,5 +1,6 @@
 #include "movegen/legality.h"
 
+#include "board/castling.h"
 #include "movegen/attack.h"
 
 namespace {
@@ -110,6 +111,45 @@ bool castling_is_safe(const PositionBits &pb, int32_t king_square, int32_t king_
     after.type[ROOK] ^= rook_move;
     return !square_attacked(after, king_to, king_side, after.occupied) &&
            !square_attacked(after, rook_to, rook_side, after.occupied);
+}
+
+namespace {
+
+bool chess960_castling_is_safe(const PositionBits &pb, int32_t side, int32_t king_square,
+                               int32_t rook_square, int32_t king_to, int32_t rook_to) {
+    // Along the rank square by square; the king moves only along it.
+    const int32_t step = king_to > king_square ? 8 : -8;
+    for (int32_t s = king_square; s != king_to;) {
+        s += step;
+        if (square_attacked(pb.bits, s, side, pb.bits.occupied)) return false;
+    }
+    BoardBits after = pb.bits;
+    const Bitboard king_move = bit(king_square) | bit(king_to);
+    const Bitboard rook_move = bit(rook_square) | bit(rook_to);
+    // Exclusive or moves both even when one lands where the other stood.
+    after.occupied ^= (king_move ^ rook_move);
+    after.colour[side] ^= (king_move ^ rook_move);
+    after.type[KING] ^= king_move;
+    after.type[ROOK] ^= rook_move;
+    return !square_attacked(after, king_to, side, after.occupied);
+}
+
+} // namespace
+
+Bitboard chess960_castlings(const Position &pos, const PositionBits &pb, const Piece *king,
+                            int32_t king_square, int32_t side) {
+    const int32_t r = rank_of(king_square);
+    Bitboard castlings = 0;
+    for (Bitboard rooks = pb.bits.colour[side] & pb.bits.type[ROOK] & rank_squares(r); rooks;
+         rooks &= rooks - 1) {
+        const int32_t rook = lowest_square(rooks);
+        if (!chess960_castling_rook(pos.board, king, file_of(rook))) continue;
+        const CastlingSide &s = chess960_side(file_of(king_square), file_of(rook));
+        if (chess960_castling_is_safe(pb, side, king_square, rook, square_of(s.king_to, r),
+                                      square_of(s.rook_to, r)))
+            castlings |= bit(rook);
+    }
+    return castlings;
 }
 
 bool side_in_check(const Position &pos, const PositionBits &pb) {

@@ -73,3 +73,10 @@ bool en_passant_is_safe(const PositionBits &pb, const SideRules &rules, int32_t 
 // are the caller's.
 bool castling_is_safe(const PositionBits &pb, int32_t king_square, int32_t king_side,
                       int32_t rook_square, int32_t rook_side, int32_t king_to, int32_t rook_to);
+
+// The squares of the rooks the king on the square may castle with on a Chess960
+// board (castling.h): no square from the king's to its destination attacked as
+// the board stands, nor the destination once king and rook have moved. The
+// king's own check and moved flag are the caller's.
+Bitboard chess960_castlings(const Position &pos, const PositionBits &pb, const Piece *king,
+                            int32_t king_square, int32_t side);

@@ -63,7 +63,7 @@ struct MatchSink {
     Move &out;
     bool found = false;
     void operator()(int32_t ff, int32_t fr, int32_t tf, int32_t tr, PieceCode p) {
-        if (square_of(tf, tr) != to || type_of(p) != promotion) return;
+        if (square_of(tf, tr) != to || (p == CASTLING_MARK ? 0 : type_of(p)) != promotion) return;
         out = build_move(pos, ff, fr, tf, tr, p);
         found = true;
     }

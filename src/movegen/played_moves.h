@@ -4,7 +4,8 @@
 // describe (pieces of odd codes, a king record that names a square another piece
 // holds). Each candidate move is made, its own king tested and the move taken
 // back. They are written once over a sink that receives each accepted move as
-// (from, to, promotion): one sink builds a MoveList, another only counts.
+// (from, to, promotion), the promotion CASTLING_MARK for a Chess960 castling
+// (move.h): one sink builds a MoveList, another only counts.
 
 #include <algorithm>
 #include <cstdlib>
@@ -50,6 +51,25 @@ void try_castling(Position &pos, const Piece *king, const CastlingSide &side, Si
     if (accepted) sink(e, r, side.king_to, r, 0);
 }
 
+// A Chess960 castling with the rook on the file, tried the same way: no square
+// from the king's to its destination attacked before, nor the king after.
+template <typename Sink>
+void try_chess960_castling(Position &pos, const Piece *king, int32_t rook_file, Sink &sink) {
+    const int32_t f0 = king->file, r = king->rank;
+    if (!chess960_castling_rook(pos.board, king, rook_file)) return;
+    const int32_t king_to = chess960_side(f0, rook_file).king_to;
+    const int32_t step = king_to > f0 ? 1 : -1;
+    for (int32_t f = f0; f != king_to;) {
+        f += step;
+        if (square_is_attacked(pos.board, f, r, colour_of(king->code))) return;
+    }
+    const Move move = build_move(pos, f0, r, rook_file, r, CASTLING_MARK);
+    make_move(pos, move);
+    const bool accepted = !is_attacked(pos.board, king);
+    unmake_move(pos, move);
+    if (accepted) sink(f0, r, rook_file, r, CASTLING_MARK);
+}
+
 template <typename Sink> void king_moves(Position &pos, const Piece *piece, Sink &sink) {
     const PieceCode colour = colour_of(piece->code);
     const int32_t f0 = piece->file, r0 = piece->rank;
@@ -57,6 +77,11 @@ template <typename Sink> void king_moves(Position &pos, const Piece *piece, Sink
         for (int32_t r = r0 - 1; r <= r0 + 1; ++r)
             if (is_legal_step(pos, f0, r0, f, r, colour)) sink(f0, r0, f, r, 0);
     if (piece->moved != MAY_CASTLE || is_attacked(pos.board, piece)) return;
+    if (pos.board.chess960) {
+        for (int32_t rook_file = 0; rook_file < 8; ++rook_file)
+            try_chess960_castling(pos, piece, rook_file, sink);
+        return;
+    }
     for (const CastlingSide &side : castling_sides)
         try_castling(pos, piece, side, sink);
 }

@@ -22,6 +22,7 @@ struct StandardOptions {
     int32_t move_overhead_ms; // added to the time plan's reserve
     bool strong;              // the strong search plays instead of Classic
     int32_t multipv;          // best lines the strong search reports
+    bool chess960;            // positions castle by the Chess960 rules, written as king takes rook
     bool show_wdl;            // the strong search's lines carry win/draw/loss chances
 };
 

@@ -65,6 +65,18 @@ const OptionTable standard_table = {
          e.options.multipv = value.spin;
          return std::string();
      }},
+    {"UCI_Chess960",
+     OptionType::CHECK,
+     "false",
+     0,
+     0,
+     {},
+     [](Engine &e, const OptionValue &value) {
+         // The position on the board follows at once; every later set-up too.
+         e.options.chess960 = value.check;
+         e.position.board.chess960 = value.check;
+         return std::string();
+     }},
     {"UCI_ShowWDL",
      OptionType::CHECK,
      "false",

@@ -10,7 +10,7 @@ void cmd_position(Engine &e, TextStream &in) {
     std::string setup;
     in.read_word(setup);
     if (setup == "startpos") {
-        new_game(pos);
+        new_game(pos, e.options.chess960);
         ++e.position_changes;
         history.reset(0);
     }
@@ -19,7 +19,7 @@ void cmd_position(Engine &e, TextStream &in) {
         std::string fen, word;
         while (word != "moves" && !in.eof())
             if (in.read_word(word) && word != "moves") fen += " " + word;
-        load_fen(pos, fen);
+        load_fen(pos, fen, e.options.chess960);
         ++e.position_changes;
         history.reset(pos.halfmove_clock);
         if (word == "moves")

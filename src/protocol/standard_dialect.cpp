@@ -40,7 +40,7 @@ class StandardDialect : public Dialect {
             return true;
         }
         if (word == "ucinewgame") {
-            new_game(e.position);
+            new_game(e.position, e.options.chess960);
             ++e.position_changes;
             strong_new_game(e);
             return true;

@@ -25,7 +25,8 @@ Bitboard attackers_to(const BoardBits &bits, int32_t square, Bitboard occupied) 
 int32_t static_exchange(const Position &pos, const Move &move) {
     const BoardBits &bits = pos.board.bits;
     const Piece *mover = pos.board.squares[move.from_file][move.from_rank];
-    if (!mover) return 0;
+    // A Chess960 castling names its own rook's square: nothing is exchanged there.
+    if (!mover || move.is_castling) return 0;
     const int32_t from = square_of(move.from_file, move.from_rank);
     const int32_t to = square_of(move.to_file, move.to_rank);
     Bitboard occupied = bits.occupied ^ bit(from);

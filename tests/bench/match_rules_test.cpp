@@ -305,3 +305,49 @@ TEST(MatchOutput, UciLinesAndStrayOnes) {
     for (const char *line : {"", "   ", "Hello", "infostring", "bestmove:", "e2e4", "Info depth 1"})
         EXPECT_FALSE(is_uci_output(line)) << line;
 }
+
+TEST(MatchRules, Chess960GamesCastleAsTheKingTakingItsRook) {
+    const std::string fen = "1r2k2r/8/8/8/8/8/8/R5KR w HAhb - 0 1";
+    Game standard(fen);
+    EXPECT_FALSE(standard.play("g1h1"));
+    Game game(fen, true);
+    EXPECT_EQ(game.san("g1h1"), "O-O");
+    EXPECT_EQ(game.san("g1a1"), "O-O-O");
+    EXPECT_TRUE(game.play("g1a1"));
+    // The rook on d1 now guards d8, which the black king would cross.
+    EXPECT_EQ(game.san("e8b8"), "");
+    EXPECT_EQ(game.san("e8h8"), "O-O");
+    EXPECT_TRUE(game.play("e8h8"));
+    EXPECT_EQ(game.fen(), "1r3rk1/8/8/8/8/8/8/2KR3R w - - 0 1");
+    // The rights count for repetition: the rook's trip back and forth loses one.
+    Game rights("4k3/8/8/8/8/8/8/R5KR w HA - 0 1", true);
+    for (const char *move : {"h1h2", "e8d8", "h2h1", "d8e8"})
+        EXPECT_TRUE(rights.play(move)) << move;
+    for (const char *move : {"h1h2", "e8d8", "h2h1", "d8e8"})
+        EXPECT_TRUE(rights.play(move)) << move;
+    EXPECT_EQ(rights.ending(), Ending::NONE);
+    PgnGame info;
+    info.result = "*";
+    const std::string text = pgn_text(info, game);
+    for (const char *part : {"[Variant \"Chess960\"]\n", "1. O-O-O O-O {} *"})
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+}
+
+TEST(MatchOpenings, TheChess960FileIsLegalByTheChess960Rules) {
+    std::string path = VASKEL_OPENINGS;
+    path.replace(path.rfind("openings.txt"), std::string::npos, "openings960.txt");
+    std::ifstream file(path);
+    ASSERT_TRUE(file) << path;
+    std::stringstream text;
+    text << file.rdbuf();
+    std::vector<Opening> openings;
+    std::string error;
+    ASSERT_TRUE(parse_openings(text.str(), openings, error, true)) << error;
+    EXPECT_GE(openings.size(), 20u);
+    for (const Opening &opening : openings)
+        EXPECT_TRUE(opening.chess960) << opening.name;
+    // Castling written as the king taking its rook is an error in a standard opening.
+    const std::string line = "fen 4k3/8/8/8/8/8/8/R5KR w HA - 0 1 moves g1h1\n";
+    EXPECT_TRUE(parse_openings(line, openings, error, true)) << error;
+    EXPECT_FALSE(parse_openings(line, openings, error));
+}

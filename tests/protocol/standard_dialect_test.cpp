@@ -105,6 +105,7 @@ TEST(StandardDialect, AnswersTheHandshakeAndPassesOverCommandsItHasNoUseFor) {
                             "option name Hash type spin default 16 min 1 max 4096",
                             "option name Clear Hash type button",
                             "option name MultiPV type spin default 1 min 1 max 64",
+                            "option name UCI_Chess960 type check default false",
                             "option name UCI_ShowWDL type check default false",
                             "uciok",
                             "info string unknown command: foo",
