@@ -47,7 +47,7 @@ bool print_summary(const MatchTotals &totals, const SprtOutcome &sprt,
                 totals.wins, totals.draws, totals.losses, name1.c_str());
     std::printf("Pairs by %s's points: %s (%lld pairs", name1.c_str(),
                 pentanomial_text(totals.pairs).c_str(), pairs);
-    if (totals.unpaired > 0) std::printf(", %d games without their pair", totals.unpaired);
+    if (totals.unpaired > 0) std::printf("; games outside a pair: %d", totals.unpaired);
     std::printf(")\n");
     const EloEstimate of_games = estimate_elo(totals.wins, totals.draws, totals.losses);
     std::printf("Score: %.1f/%d = %.1f%%\n", totals.wins + 0.5 * totals.draws, games,
