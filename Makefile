@@ -41,7 +41,7 @@ bench: build
 	./$(BUILD_DIR)/vaskel bench
 	./$(BUILD_DIR)/vaskel_deadline_bench
 
-# Games between two UCI engines, one at a time (README, "Measuring strength"):
+# Games between two UCI engines (README, "Measuring strength"):
 # make match ARGS='--engine1 cmd=build/vaskel-uci --engine2 cmd=/usr/games/stockfish --games 40'
 match:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
