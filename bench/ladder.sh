@@ -23,14 +23,17 @@ tc=${TC:-10+0.1}
 out="$build/ladder"
 mkdir -p "$out"
 
-# name, program, options (NAME=VALUE, no spaces).
-opponents='glaurung /usr/games/glaurung Threads=1
+# name, program, options (NAME=VALUE, separated by commas). Stockfish keeps 50 ms
+# a move in reserve (10 by default): on a busy machine it may otherwise lose on
+# time, which would count as Strong's win.
+sf="/usr/games/stockfish Threads=1,Hash=16,Move Overhead=50"
+opponents="glaurung /usr/games/glaurung Threads=1
 toga2 /usr/games/toga2
-ethereal /usr/games/ethereal-chess Threads=1 Hash=16
-sf2300 /usr/games/stockfish Threads=1 Hash=16 UCI_LimitStrength=true UCI_Elo=2300
-sf2600 /usr/games/stockfish Threads=1 Hash=16 UCI_LimitStrength=true UCI_Elo=2600
-sf2850 /usr/games/stockfish Threads=1 Hash=16 UCI_LimitStrength=true UCI_Elo=2850
-stockfish /usr/games/stockfish Threads=1 Hash=16'
+ethereal /usr/games/ethereal-chess Threads=1,Hash=16
+sf2300 $sf,UCI_LimitStrength=true,UCI_Elo=2300
+sf2600 $sf,UCI_LimitStrength=true,UCI_Elo=2600
+sf2850 $sf,UCI_LimitStrength=true,UCI_Elo=2850
+stockfish $sf"
 
 wanted=" $* "
 for name in "$@"; do
@@ -54,7 +57,10 @@ echo "$opponents" | while read -r name program options; do
   set -- --engine1 "cmd=$build/vaskel-uci" --option1 Search=Strong \
     --engine2 "cmd=$program name=$name" --games "$games" --tc "$tc" \
     --openings "$openings" --pgn "$out/$name.pgn" --event "Vaskel ladder"
+  saved_ifs=$IFS
+  IFS=,
   for option in $options; do set -- "$@" --option2 "$option"; done
+  IFS=$saved_ifs
   echo "ladder: $name, $games games" >&2
   if [ -n "${LADDER_LOCK:-}" ]; then
     flock "$LADDER_LOCK" "$build/vaskel_match" "$@" >"$out/$name.txt" || true
