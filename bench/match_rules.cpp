@@ -69,13 +69,6 @@ bool never_moved(const Piece *piece, PieceCode code) {
     return piece && piece->code == code && piece->moved == MAY_CASTLE;
 }
 
-double elo_of_score(double score) {
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    if (score <= 0) return -inf;
-    if (score >= 1) return inf;
-    return 400.0 * std::log10(score / (1.0 - score));
-}
-
 std::string signed_elo(double elo) {
     if (std::isinf(elo)) return elo > 0 ? "+inf" : "-inf";
     char text[32];
@@ -347,6 +340,13 @@ std::string info_comment(const std::string &line) {
         std::snprintf(text, sizeof text, "%c%lld.%02lld/%lld", value < 0 ? '-' : '+',
                       std::llabs(value) / 100, std::llabs(value) % 100, depth);
     return text;
+}
+
+double elo_of_score(double score) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    if (score <= 0) return -inf;
+    if (score >= 1) return inf;
+    return 400.0 * std::log10(score / (1.0 - score));
 }
 
 EloEstimate estimate_elo(int wins, int draws, int losses) {
