@@ -1,10 +1,12 @@
 #include "search/strong_search.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "board/make_move.h"
@@ -263,6 +265,11 @@ class Searcher {
     int8_t path_to_[STRONG_MAX_PLY + 2] = {};     // its destination square
     Move pv_[STRONG_MAX_PLY + 2][STRONG_MAX_PLY + 2];
     int32_t pv_length_[STRONG_MAX_PLY + 2] = {};
+    // Where each ply's moves are scored for picking. A node's own searches at its
+    // ply (a singularity test, a capture probe, the capture search) end before it
+    // orders its moves, so one row per ply serves them all.
+    std::vector<std::array<ScoredMove, MOST_MOVES>> scored_ =
+        std::vector<std::array<ScoredMove, MOST_MOVES>>(STRONG_MAX_PLY + 2);
 
     // Root moves with their last scores and lines, best first.
     struct RootMove {
@@ -534,7 +541,7 @@ void Searcher::remember_captures(const Move &best, const ScoredMove *tried, int3
 int32_t Searcher::probe_captures(const PositionBits &pb, int32_t probe_beta, int32_t depth,
                                  int32_t ply, int32_t static_eval) {
     const MoveList captures = generate_captures(store_, pos_, pb);
-    ScoredMove scored[MOST_MOVES];
+    ScoredMove *scored = scored_[ply].data();
     const int32_t count = std::min(captures.size(), MOST_MOVES);
     order(captures, scored, 0, ply);
     for (int32_t n = 0; n < count; ++n) {
@@ -582,7 +589,7 @@ int32_t Searcher::quiescence(int32_t alpha, int32_t beta, int32_t ply) {
                                    : generate_captures(store_, pos_, pb);
     if (checked && moves.empty()) return -MATE_VALUE + ply;
 
-    ScoredMove scored[MOST_MOVES];
+    ScoredMove *scored = scored_[ply].data();
     const int32_t count = std::min(moves.size(), MOST_MOVES);
     order(moves, scored, entry ? entry->move : 0, ply);
     Move best_move{};
@@ -734,7 +741,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
         depth <= STAGING_DEPTH && hash_move && hash_move != excluded &&
         find_legal_move(pos_, pb, hash_move & 63, (hash_move >> 6) & 63, hash_move >> 12, staged);
     std::optional<MoveList> moves;
-    ScoredMove scored[MOST_MOVES];
+    ScoredMove *scored = scored_[ply].data();
     int32_t count = MOST_MOVES; // while staging, until the others are generated
     int32_t loud_left = 0;      // moves that take or promote, not yet picked
     if (!staging) {
@@ -965,7 +972,7 @@ StrongResult Searcher::run() {
 
     // Earlier scores order the root moves: captures and the table's move first.
     {
-        ScoredMove scored[MOST_MOVES];
+        ScoredMove *scored = scored_[0].data();
         const HashEntry *entry = table_.probe(keys_[root_index_]);
         const int32_t count = std::min(legal.size(), MOST_MOVES);
         order(legal, scored, entry ? entry->move : 0, 0);
@@ -1124,6 +1131,8 @@ void StrongEngine::new_game() {
 StrongResult strong_search(StrongEngine &engine, Position &pos, const GameHistory &history,
                            const StrongLimits &limits, StrongReporter &reporter, StrongPoll &poll) {
     if (!sound_board(pos)) return plain_result(engine.move_store, pos, reporter);
-    Searcher searcher(engine, pos, history, limits, reporter, poll);
-    return searcher.run();
+    // The searcher's arrays by ply are large: they live on the heap, so that a deep
+    // search needs little of the thread's stack.
+    const auto searcher = std::make_unique<Searcher>(engine, pos, history, limits, reporter, poll);
+    return searcher->run();
 }
