@@ -47,6 +47,8 @@ class StrongDialectPoll : public StrongPoll {
         if (e.search.stop_flag) return PollAnswer::STOP;
         return e.search.pondering ? PollAnswer::PONDERING : PollAnswer::GO_ON;
     }
+    // The dialect's: where nodes are slow, input and "stop" are still read promptly.
+    uint32_t interval() const override { return e.search.poll_nodes; }
 
   private:
     Engine &e;

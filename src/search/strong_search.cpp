@@ -20,7 +20,6 @@
 namespace {
 
 constexpr int32_t INFINITE_SCORE = MATE_VALUE + 1;
-constexpr uint32_t POLL_INTERVAL = 1024;
 constexpr int32_t MOST_MOVES = 256;
 // The deepest node that tries the table's move before generating the others:
 // the journal holds what the search below writes, which grows with the depth.
@@ -283,6 +282,7 @@ class Searcher {
 
     uint64_t nodes_ = 0;
     uint64_t next_poll_ = 0;
+    uint64_t poll_interval_ = std::max<uint32_t>(poll_.interval(), 1);
     int32_t seldepth_ = 0;
     bool stop_ = false;
     bool pondering_ = false;
@@ -362,7 +362,7 @@ void Searcher::count_node() {
     ++nodes_;
     if (limits_.nodes > 0 && nodes_ >= static_cast<uint64_t>(limits_.nodes)) stop_ = true;
     if (nodes_ >= next_poll_) {
-        next_poll_ = nodes_ + POLL_INTERVAL;
+        next_poll_ = nodes_ + poll_interval_;
         check_limits();
     }
 }
@@ -968,7 +968,7 @@ StrongResult Searcher::run() {
         return result;
     }
     pondering_ = poll_.poll() == PollAnswer::PONDERING;
-    next_poll_ = POLL_INTERVAL;
+    next_poll_ = poll_interval_;
 
     // Earlier scores order the root moves: captures and the table's move first.
     {

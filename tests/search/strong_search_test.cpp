@@ -524,3 +524,39 @@ TEST(StrongSearch, ADeepSearchFitsInASmallStack) {
     EXPECT_TRUE(result.has_best);
     EXPECT_EQ(result.depth, 16);
 }
+
+namespace {
+
+class CountingPoll : public StrongPoll {
+  public:
+    explicit CountingPoll(uint32_t every) : every_(every) {}
+    PollAnswer poll() override {
+        ++polls;
+        return PollAnswer::GO_ON;
+    }
+    uint32_t interval() const override { return every_; }
+    int64_t polls = 0;
+
+  private:
+    uint32_t every_;
+};
+
+} // namespace
+
+// The search polls as often as its poll asks: a dialect reading input where nodes
+// are slow asks often.
+TEST(StrongSearch, PollsAtThePollsInterval) {
+    for (const uint32_t every : {128u, 1024u}) {
+        StrongEngine engine(4);
+        Position position;
+        load_fen(position, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+        StrongLimits limits;
+        limits.nodes = 51200;
+        CountingPoll poll(every);
+        Recorder recorder;
+        const StrongResult r = strong_search(engine, position, {}, limits, recorder, poll);
+        EXPECT_GE(r.nodes, 51200u);
+        // Once at the start, then every `every` nodes.
+        EXPECT_EQ(poll.polls, 1 + static_cast<int64_t>(r.nodes / every)) << every;
+    }
+}
