@@ -90,6 +90,7 @@ void clear_strong_hash(Engine &e) {
 
 void strong_new_game(Engine &e) {
     engine(e).new_game();
+    e.strong.history.reset(0);
 }
 
 SearchResult strong_entry(Engine &e, const SearchLimits &limits) {

@@ -13,7 +13,7 @@
 std::string resize_strong_hash(Engine &e, int32_t megabytes);
 void clear_strong_hash(Engine &e);
 
-// "ucinewgame": the table and the statistics start empty.
+// "ucinewgame": the table, the statistics and the game record start empty.
 void strong_new_game(Engine &e);
 
 // Runs the strong search under the go line's limits (an entry of run_standard_search).
