@@ -7,6 +7,7 @@
 #include <string>
 
 #include "protocol/engine.h"
+#include "protocol/standard_search.h"
 #include "search/limits.h"
 
 // Gives the hash table a new size; returns why it could not (the old table stays).
@@ -16,5 +17,5 @@ void clear_strong_hash(Engine &e);
 // "ucinewgame": the table, the statistics and the game record start empty.
 void strong_new_game(Engine &e);
 
-// Runs the strong search under the go line's limits (an entry of run_standard_search).
-SearchResult strong_entry(Engine &e, const SearchLimits &limits);
+// Runs the strong search under the go line's limits; it keeps its own clock.
+extern const StandardSearch strong_search_entry;
