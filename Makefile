@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all build run run-uci test test32 bench match match-smoke install clean fuzz windows windows-test
+.PHONY: all build run run-uci test test32 bench match match-smoke ladder install clean fuzz windows windows-test
 
 all: build
 
@@ -41,7 +41,7 @@ bench: build
 	./$(BUILD_DIR)/vaskel bench
 	./$(BUILD_DIR)/vaskel_deadline_bench
 
-# Games between two UCI engines, one at a time (README, "Measuring strength"):
+# Games between two UCI engines (README, "Measuring strength"):
 # make match ARGS='--engine1 cmd=build/vaskel-uci --engine2 cmd=/usr/games/stockfish --games 40'
 match:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
@@ -57,6 +57,17 @@ MATCH_SMOKE_ARGS = --engine1 cmd=$(BUILD_DIR)/vaskel-uci --engine2 cmd=/usr/game
 
 match-smoke:
 	$(MAKE) match ARGS='$(MATCH_SMOKE_ARGS) $(ARGS)'
+
+# Strong at 10+0.1 against Debian's engines and stockfish's limited levels,
+# GAMES each, one game at a time, and a table (README, "Measuring strength").
+# LADDER_LOCK=FILE makes each opponent's match wait for, and hold, that lock.
+GAMES ?= 20
+
+ladder:
+	tools/setup ladder
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BUILD_DIR) --target vaskel-uci vaskel_match -j $(JOBS)
+	BUILD_DIR=$(BUILD_DIR) bench/ladder.sh $(GAMES) $(OPPONENTS)
 
 # Installs vaskel and vaskel-uci into $(PREFIX)/bin, and polyglot's settings for
 # xboard into $(PREFIX)/share/vaskel/vaskel.ini, naming the engine by its full path.

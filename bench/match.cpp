@@ -1,375 +1,31 @@
-// Plays games between two UCI engines, one game at a time, and reports the
-// result with an Elo estimate. Each engine runs as a child process on pipes;
-// the engine's own move generator checks every move and ends the game.
+// Plays games between two UCI engines and reports the result with an Elo
+// estimate, optionally as a sequential test that stops once it is decided.
+// Each engine runs as a child process on pipes (match_engine), the engine's own
+// move generator referees every game (match_game), and game pairs feed the
+// test (sprt) and the summary (match_report).
 
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
+#include <atomic>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <fstream>
-#include <map>
-#include <poll.h>
+#include <memory>
+#include <mutex>
 #include <signal.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <thread>
 #include <vector>
 
+#include "match_engine.h"
+#include "match_game.h"
+#include "match_report.h"
 #include "match_rules.h"
+#include "sprt.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-long long ms_since(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-struct EngineLaunch {
-    std::string program, name;
-    std::vector<std::string> args;
-    std::vector<std::pair<std::string, std::string>> options; // value empty: a button
-};
-
-// What went wrong with an engine in a game.
-struct Faults {
-    int illegal = 0, flags = 0, crashes = 0, hangs = 0, stray = 0;
-};
-
-// Where every line sent and read is written with the milliseconds since the start.
-struct TrafficLog {
-    std::FILE *file = nullptr;
-    Clock::time_point start = Clock::now();
-};
-
-// A running engine: its process and the two ends of its pipes.
-struct Engine {
-    EngineLaunch launch;
-    std::string label; // "engine1" or "engine2"
-    TrafficLog *log = nullptr;
-    pid_t pid = -1;
-    int to_engine = -1, from_engine = -1;
-    std::string pending; // read but not yet split into lines
-    bool eof = false;
-    std::string id_name;
-    std::string display_name; // in the output and the PGN
-    bool uciok_seen = false;  // lines before it (a banner, blanks) are not judged
-    Faults faults;
-    long long least_left_ms = -1; // the least time left after a move, -1 before the first
-};
-
-enum class Read { LINE, TIMEOUT, END };
-
-bool start_process(Engine &engine) {
-    int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0) return false;
-    if (pipe2(out, O_CLOEXEC) != 0) {
-        close(in[0]);
-        close(in[1]);
-        return false;
-    }
-    const pid_t pid = fork();
-    if (pid < 0) return false;
-    if (pid == 0) {
-        dup2(in[0], 0);
-        dup2(out[1], 1);
-        std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(engine.launch.program.c_str()));
-        for (const std::string &arg : engine.launch.args)
-            argv.push_back(const_cast<char *>(arg.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        std::fprintf(stderr, "match: cannot start %s: %s\n", argv[0], std::strerror(errno));
-        _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    engine.pid = pid;
-    engine.to_engine = in[1];
-    engine.from_engine = out[0];
-    engine.pending.clear();
-    engine.eof = false;
-    engine.uciok_seen = false;
-    return true;
-}
-
-void log_line(const Engine &engine, const char *direction, const std::string &line) {
-    if (!engine.log || !engine.log->file) return;
-    std::fprintf(engine.log->file, "%8lld %s %s %s\n", ms_since(engine.log->start),
-                 engine.label.c_str(), direction, line.c_str());
-}
-
-void send(Engine &engine, const std::string &line) {
-    log_line(engine, "<", line);
-    const std::string text = line + "\n";
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(engine.to_engine, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return; // the engine is gone; its end of output says so
-        done += static_cast<size_t>(n);
-    }
-}
-
-// Ends the process: `quit` and a moment to leave, then SIGKILL.
-void stop_process(Engine &engine, bool ask_first) {
-    if (engine.pid < 0) return;
-    if (ask_first && !engine.eof) {
-        send(engine, "quit");
-        const Clock::time_point start = Clock::now();
-        while (ms_since(start) < 1000 && waitpid(engine.pid, nullptr, WNOHANG) == 0)
-            usleep(10000);
-    }
-    if (waitpid(engine.pid, nullptr, WNOHANG) == 0) {
-        kill(engine.pid, SIGKILL);
-        waitpid(engine.pid, nullptr, 0);
-    }
-    close(engine.to_engine);
-    close(engine.from_engine);
-    engine.pid = -1;
-}
-
-// The next line the engine writes, waiting until the deadline at most.
-Read read_line(Engine &engine, Clock::time_point deadline, std::string &line) {
-    for (;;) {
-        const size_t newline = engine.pending.find('\n');
-        if (newline != std::string::npos) {
-            line = engine.pending.substr(0, newline);
-            engine.pending.erase(0, newline + 1);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            log_line(engine, ">", line);
-            return Read::LINE;
-        }
-        if (engine.eof) {
-            if (engine.pending.empty()) return Read::END;
-            line.swap(engine.pending);
-            engine.pending.clear();
-            log_line(engine, ">", line);
-            return Read::LINE;
-        }
-        const long long left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        // Past the deadline the pipe is still looked at once, without waiting.
-        pollfd fd{engine.from_engine, POLLIN, 0};
-        const int ready = poll(&fd, 1, static_cast<int>(std::max(0LL, left)));
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready == 0) {
-            if (left <= 0) return Read::TIMEOUT;
-            continue;
-        }
-        char buffer[4096];
-        const ssize_t n = read(engine.from_engine, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            engine.eof = true;
-        else
-            engine.pending.append(buffer, static_cast<size_t>(n));
-    }
-}
-
-// Notes a line that is not UCI output (and any `bestmove` nobody asked for).
-void note_stray(Engine &engine, int game, const std::string &line, const char *why) {
-    ++engine.faults.stray;
-    const std::string when = game > 0 ? "in game " + std::to_string(game) : "at start";
-    std::printf("  stray line from %s %s (%s): \"%s\"\n", engine.label.c_str(), when.c_str(), why,
-                line.c_str());
-}
-
-// Lines before the first `uciok` (a banner, blank lines between the id and option
-// lines) are shown but not counted: GUIs skip them.
-void check_line(Engine &engine, int game, const std::string &line) {
-    if (is_uci_output(line)) {
-        engine.uciok_seen |= line.rfind("uciok", 0) == 0;
-        return;
-    }
-    if (engine.uciok_seen)
-        note_stray(engine, game, line, "not UCI output");
-    else
-        std::printf("  %s before uciok (not counted): \"%s\"\n", engine.label.c_str(),
-                    line.c_str());
-}
-
-// Reads lines until one starts with the word; every line read is checked.
-Read wait_for(Engine &engine, int game, const std::string &word, Clock::time_point deadline,
-              std::string &line) {
-    for (;;) {
-        const Read read = read_line(engine, deadline, line);
-        if (read != Read::LINE) return read;
-        check_line(engine, game, line);
-        std::istringstream in(line);
-        std::string first;
-        in >> first;
-        if (first == word) return Read::LINE;
-        if (first == "id") {
-            std::string what;
-            in >> what;
-            if (what == "name") {
-                std::getline(in >> std::ws, engine.id_name);
-            }
-        }
-    }
-}
-
-// What is already waiting in the engine's output, read without blocking: all of
-// it should be UCI, and none of it a move.
-void drain(Engine &engine, int game) {
-    std::string line;
-    while (!engine.eof && read_line(engine, Clock::now(), line) == Read::LINE) {
-        check_line(engine, game, line);
-        if (line.rfind("bestmove", 0) == 0)
-            note_stray(engine, game, line, "bestmove not asked for");
-    }
-}
-
-std::string describe_exit(Engine &engine) {
-    int status = 0;
-    const Clock::time_point start = Clock::now();
-    pid_t done = 0;
-    while ((done = waitpid(engine.pid, &status, WNOHANG)) == 0 && ms_since(start) < 200)
-        usleep(5000);
-    if (done != engine.pid) return "closed its output";
-    if (WIFSIGNALED(status)) return std::string("killed by signal ") + strsignal(WTERMSIG(status));
-    return "exited with status " + std::to_string(WEXITSTATUS(status));
-}
-
-constexpr int HANDSHAKE_MS = 10000;
-
-// Starts the engine if it is not running: `uci`, the options, `isready`.
-// Empty on success, else what went wrong.
-std::string ready_engine(Engine &engine, int game) {
-    if (engine.pid >= 0) return "";
-    if (!start_process(engine)) return "crashed: cannot start " + engine.launch.program;
-    std::string line;
-    send(engine, "uci");
-    Read read = wait_for(engine, game, "uciok",
-                         Clock::now() + std::chrono::milliseconds(HANDSHAKE_MS), line);
-    if (read == Read::LINE) {
-        for (const auto &option : engine.launch.options)
-            send(engine, "setoption name " + option.first +
-                             (option.second.empty() ? "" : " value " + option.second));
-        send(engine, "isready");
-        read = wait_for(engine, game, "readyok",
-                        Clock::now() + std::chrono::milliseconds(HANDSHAKE_MS), line);
-    }
-    if (read == Read::LINE) return "";
-    const std::string why = read == Read::END ? "crashed: " + describe_exit(engine)
-                                              : "hung: no answer to uci or isready";
-    stop_process(engine, false);
-    return why;
-}
-
-struct Settings {
-    EngineLaunch engines[2];
-    int games = 2;
-    long long base_ms = 10000, increment_ms = 100;
-    long long hang_ms = 5000; // how long past the flag an engine may stay silent
-    std::string pgn, log, openings = VASKEL_OPENINGS, event = "Vaskel match";
-    bool strict = false;
-};
-
-struct GameResult {
-    std::string result;      // "1-0", "0-1", "1/2-1/2"
-    std::string termination; // the reason, for people
-    int loser = -1;          // 0 or 1 (the engines' indices) when a fault decided it
-    enum Fault { NONE, ILLEGAL, FLAG, CRASH, HANG } fault = NONE;
-};
-
-// Plays one game; engines[white] has White.
-GameResult play_game(Engine *engines[2], Game &game, const Settings &settings, int number) {
-    GameResult out;
-    const char *colour_name[2] = {"White", "Black"};
-    auto lose = [&out](int side, GameResult::Fault fault, const std::string &why) {
-        out.result = side == 0 ? "0-1" : "1-0";
-        out.loser = side;
-        out.fault = fault;
-        out.termination = why;
-    };
-    for (int side = 0; side < 2; ++side) {
-        Engine &engine = *engines[side];
-        std::string why = ready_engine(engine, number);
-        if (why.empty()) {
-            send(engine, "ucinewgame");
-            send(engine, "isready");
-            std::string line;
-            const Read read =
-                wait_for(engine, number, "readyok",
-                         Clock::now() + std::chrono::milliseconds(HANDSHAKE_MS), line);
-            if (read == Read::END) why = "crashed: " + describe_exit(engine);
-            if (read == Read::TIMEOUT) why = "hung: no readyok after ucinewgame";
-            if (read != Read::LINE) stop_process(engine, false);
-        }
-        if (!why.empty()) {
-            lose(side, why.rfind("crashed", 0) == 0 ? GameResult::CRASH : GameResult::HANG,
-                 std::string(colour_name[side]) + " " + why);
-            return out;
-        }
-    }
-    long long clock_ms[2] = {settings.base_ms, settings.base_ms};
-    for (;;) {
-        const Ending ending = game.ending();
-        if (ending != Ending::NONE) {
-            out.termination = ending_name(ending);
-            if (ending == Ending::CHECKMATE)
-                out.result = game.white_to_move() ? "0-1" : "1-0";
-            else
-                out.result = "1/2-1/2";
-            return out;
-        }
-        const int side = game.white_to_move() ? 0 : 1;
-        Engine &engine = *engines[side];
-        drain(engine, number);
-        send(engine, game.position_command());
-        const std::string go = "go wtime " + std::to_string(clock_ms[0]) + " btime " +
-                               std::to_string(clock_ms[1]) + " winc " +
-                               std::to_string(settings.increment_ms) + " binc " +
-                               std::to_string(settings.increment_ms);
-        send(engine, go);
-        const Clock::time_point start = Clock::now();
-        const Clock::time_point deadline =
-            start + std::chrono::milliseconds(clock_ms[side] + settings.hang_ms);
-        std::string line;
-        const Read read = wait_for(engine, number, "bestmove", deadline, line);
-        const long long used = ms_since(start);
-        const std::string who = colour_name[side];
-        if (read == Read::END) {
-            lose(side, GameResult::CRASH, who + " crashed: " + describe_exit(engine));
-            stop_process(engine, false);
-            return out;
-        }
-        if (read == Read::TIMEOUT) {
-            lose(side, GameResult::HANG,
-                 who + " hung: no bestmove " + std::to_string(used - clock_ms[side]) +
-                     " ms after its time ran out");
-            stop_process(engine, false);
-            return out;
-        }
-        if (used > clock_ms[side]) {
-            lose(side, GameResult::FLAG,
-                 who + " lost on time (" + std::to_string(used) + " ms used, " +
-                     std::to_string(clock_ms[side]) + " ms left)");
-            return out;
-        }
-        const long long left = clock_ms[side] - used;
-        if (engine.least_left_ms < 0 || left < engine.least_left_ms) engine.least_left_ms = left;
-        clock_ms[side] = left + settings.increment_ms;
-        std::istringstream in(line);
-        std::string word, move;
-        in >> word >> move;
-        if (!game.play(move)) {
-            lose(side, GameResult::ILLEGAL,
-                 who + " made an illegal move: \"" + move + "\" at ply " +
-                     std::to_string(game.moves().size() + 1));
-            // Its idea of the game is no longer the game's.
-            stop_process(engine, true);
-            return out;
-        }
-    }
-}
 
 std::string today() {
     const std::time_t now = std::time(nullptr);
@@ -432,19 +88,217 @@ bool parse_tc(const std::string &text, long long &base_ms, long long &increment_
     return true;
 }
 
+// The order in which the openings are played: as in the file, or shuffled by a
+// generator of our own (splitmix64), so that a seed gives one order everywhere.
+std::vector<size_t> opening_order(size_t count, unsigned long long seed, bool shuffle) {
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i)
+        order[i] = i;
+    if (!shuffle) return order;
+    std::uint64_t state = seed;
+    auto next = [&state]() {
+        std::uint64_t z = (state += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    };
+    for (size_t i = count; i > 1; --i)
+        std::swap(order[i - 1], order[next() % i]);
+    return order;
+}
+
+struct Settings {
+    EngineLaunch engines[2];
+    long long games = 2; // with a test: the most it may play
+    bool games_given = false;
+    GameLimits limits;
+    bool hang_given = false;
+    int concurrency = 1;
+    bool sprt = false;
+    SprtSettings sprt_settings;
+    bool shuffle = false;
+    unsigned long long seed = 0;
+    std::string pgn, log, openings = VASKEL_OPENINGS, event = "Vaskel match";
+    bool strict = false;
+};
+
+// What the games played side by side share: the next pair to play, the totals,
+// the PGN file and the test. Game pair k is games 2k+1 and 2k+2, on one opening
+// and one pair of processes, engine1 White in the first.
+class Match {
+  public:
+    Match(const Settings &settings, const std::vector<Opening> &openings, std::FILE *pgn)
+        : settings_(settings), openings_(openings),
+          order_(opening_order(openings.size(), settings.seed, settings.shuffle)), pgn_(pgn),
+          date_(today()) {}
+
+    // Plays pairs on these processes until none is left or the test is decided.
+    void play(Engine engines[2]) {
+        for (;;) {
+            long long pair = 0;
+            {
+                const std::lock_guard<std::mutex> hold(lock_);
+                if (decided_ || 2 * next_pair_ >= settings_.games) return;
+                pair = next_pair_++;
+            }
+            const size_t opening_index = order_[static_cast<size_t>(pair) % order_.size()];
+            const Opening &opening = openings_[opening_index];
+            double points[2] = {0, 0};
+            for (int g = 0; g < 2; ++g) {
+                const long long number = 2 * pair + g + 1;
+                if (number > settings_.games) break;
+                Engine *seats[2] = {&engines[g], &engines[1 - g]};
+                Game game(opening.fen);
+                for (const std::string &move : opening.moves)
+                    game.play(move);
+                const GameResult result =
+                    play_game(seats, game, settings_.limits, static_cast<int>(number), decided_);
+                if (result.abandoned) {
+                    std::printf("Game %lld: stopped, the test is decided\n", number);
+                    std::fflush(stdout);
+                    if (g == 1) {
+                        const std::lock_guard<std::mutex> hold(lock_);
+                        ++totals_.unpaired;
+                    }
+                    return;
+                }
+                if (result.loser >= 0) {
+                    Faults &faults = seats[result.loser]->faults;
+                    faults.illegal += result.fault == GameResult::ILLEGAL;
+                    faults.flags += result.fault == GameResult::FLAG;
+                    faults.crashes += result.fault == GameResult::CRASH;
+                    faults.hangs += result.fault == GameResult::HANG;
+                }
+                // From engine1's view.
+                points[g] = result.result == "1/2-1/2"             ? 0.5
+                            : (result.result == "1-0") == (g == 0) ? 1.0
+                                                                   : 0.0;
+                record(number, points[g], seats, game, result, opening, opening_index);
+            }
+            if (2 * pair + 2 > settings_.games) {
+                const std::lock_guard<std::mutex> hold(lock_);
+                ++totals_.unpaired;
+                return;
+            }
+            finish_pair(pair, points);
+        }
+    }
+
+    const MatchTotals &totals() const { return totals_; }
+    SprtOutcome sprt() const {
+        SprtOutcome outcome;
+        if (settings_.sprt) outcome.settings = &settings_.sprt_settings;
+        outcome.llr = llr_;
+        outcome.verdict = verdict_;
+        return outcome;
+    }
+
+  private:
+    void record(long long number, double points, Engine *seats[2], const Game &game,
+                const GameResult &result, const Opening &opening, size_t opening_index) {
+        const std::string name =
+            opening.name.empty() ? "opening " + std::to_string(opening_index + 1) : opening.name;
+        const std::lock_guard<std::mutex> hold(lock_);
+        totals_.wins += points == 1.0;
+        totals_.draws += points == 0.5;
+        totals_.losses += points == 0.0;
+        const std::string of =
+            settings_.games_given ? "/" + std::to_string(settings_.games) : std::string();
+        std::printf("Game %lld%s: %s - %s (%s): %s %s, %zu plies  [+%d =%d -%d]\n", number,
+                    of.c_str(), seats[0]->display_name.c_str(), seats[1]->display_name.c_str(),
+                    name.c_str(), result.result.c_str(), result.termination.c_str(),
+                    game.moves().size(), totals_.wins, totals_.draws, totals_.losses);
+        std::fflush(stdout);
+        if (!pgn_) return;
+        PgnGame info;
+        info.event = settings_.event;
+        info.date = date_;
+        info.round = static_cast<int>(number);
+        info.white = seats[0]->display_name;
+        info.black = seats[1]->display_name;
+        info.result = result.result;
+        info.termination = result.termination;
+        info.opening = opening.name;
+        std::fputs(pgn_text(info, game).c_str(), pgn_);
+        std::fflush(pgn_);
+    }
+
+    // Under a test, a pair that ends after the decision is left out of the
+    // pairs, so that they are the ones the decision was made on.
+    void finish_pair(long long pair, const double points[2]) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (decided_) {
+            totals_.unpaired += 2;
+            return;
+        }
+        totals_.pairs.add(points[0], points[1]);
+        if (!settings_.sprt) return;
+        const SprtSettings &sprt = settings_.sprt_settings;
+        llr_ = sprt_llr(totals_.pairs, sprt.elo0, sprt.elo1);
+        verdict_ = sprt_verdict(llr_, sprt);
+        std::printf("Pair %lld (games %lld, %lld): %g points, pairs %lld  %s%s\n", pair + 1,
+                    2 * pair + 1, 2 * pair + 2, points[0] + points[1], totals_.pairs.pairs(),
+                    llr_text(llr_, sprt).c_str(),
+                    verdict_ == SprtVerdict::H1   ? "  H1 accepted"
+                    : verdict_ == SprtVerdict::H0 ? "  H0 accepted"
+                                                  : "");
+        std::fflush(stdout);
+        if (verdict_ != SprtVerdict::CONTINUE) decided_ = true;
+    }
+
+    const Settings &settings_;
+    const std::vector<Opening> &openings_;
+    const std::vector<size_t> order_;
+    std::FILE *pgn_;
+    const std::string date_;
+    std::mutex lock_;
+    long long next_pair_ = 0;
+    std::atomic<bool> decided_{false};
+    MatchTotals totals_;
+    double llr_ = 0;
+    SprtVerdict verdict_ = SprtVerdict::CONTINUE;
+};
+
 const char *USAGE =
     "usage: vaskel_match --engine1 \"cmd=PROGRAM [ARG...] [name=NAME]\" --engine2 \"...\"\n"
-    "         [--option1 NAME=VALUE]... [--option2 NAME=VALUE]... [--games N] [--tc BASE+INC]\n"
-    "         [--openings FILE] [--pgn FILE] [--log FILE] [--hang-ms MS] [--event TEXT]\n"
-    "         [--strict]\n"
+    "         [--option1 NAME=VALUE]... [--option2 NAME=VALUE]... [--games N]\n"
+    "         [--tc BASE+INC | --nodes N] [--concurrency K] [--sprt [elo0=E] [elo1=E]\n"
+    "         [alpha=A] [beta=B]] [--openings FILE] [--seed S] [--pgn FILE] [--log FILE]\n"
+    "         [--hang-ms MS] [--event TEXT] [--strict]\n"
     "  --tc 10+0.1       seconds per game plus seconds added after each move (default 10+0.1)\n"
-    "  --games N         games to play, one at a time (default 2); game 2k and 2k+1 play\n"
-    "                    opening k (cycling through the file), engine1 White in the first\n"
+    "  --nodes N         every move is `go nodes N`, with no clock\n"
+    "  --games N         games to play (default 2; with --sprt, the most to play, default\n"
+    "                    no limit); games 2k-1 and 2k play opening k (cycling through the\n"
+    "                    file), engine1 White in the first\n"
+    "  --concurrency K   games played at once, each by a pair of processes of its own\n"
+    "                    (default 1; on a clock keep K at half the cores or less)\n"
+    "  --sprt ...        a sequential test on game pairs in logistic Elo (defaults elo0=0\n"
+    "                    elo1=5 alpha=0.05 beta=0.05): the log-likelihood ratio after each\n"
+    "                    pair, and the match stops when it accepts H0 (engine1 elo0 stronger)\n"
+    "                    or H1 (elo1 stronger)\n"
+    "  --seed S          play the openings in an order shuffled by S instead of the file's\n"
     "  --option1 N=V     setoption name N value V for engine1 (N alone: a button)\n"
-    "  --hang-ms MS      silence past the flag that counts as a hang (default 5000)\n"
+    "  --hang-ms MS      silence that counts as a hang: past the flag (default 5000), or\n"
+    "                    with --nodes after `go` (default 60000)\n"
     "  --log FILE        every line sent (<) and read (>), with milliseconds since the start\n"
     "  --strict          exit with status 1 if any game ended by an illegal move, a flag,\n"
     "                    a crash or a hang, or any engine wrote a stray line\n";
+
+bool read_openings(const Settings &settings, std::vector<Opening> &openings) {
+    std::ifstream file(settings.openings);
+    if (!file) {
+        std::fprintf(stderr, "match: cannot read %s\n", settings.openings.c_str());
+        return false;
+    }
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string error;
+    if (!parse_openings(text.str(), openings, error)) {
+        std::fprintf(stderr, "match: %s: %s\n", settings.openings.c_str(), error.c_str());
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -475,17 +329,42 @@ int main(int argc, char **argv) {
             option(settings.engines[0]);
         else if (arg == "--option2")
             option(settings.engines[1]);
-        else if (arg == "--games")
-            ok = (settings.games = std::atoi(value().c_str())) > 0;
-        else if (arg == "--tc")
-            ok = parse_tc(value(), settings.base_ms, settings.increment_ms);
-        else if (arg == "--openings")
+        else if (arg == "--games") {
+            ok = (settings.games = std::atoll(value().c_str())) > 0;
+            settings.games_given = true;
+        } else if (arg == "--tc")
+            ok = parse_tc(value(), settings.limits.base_ms, settings.limits.increment_ms);
+        else if (arg == "--nodes")
+            ok = (settings.limits.nodes = std::atoll(value().c_str())) > 0;
+        else if (arg == "--concurrency")
+            ok = (settings.concurrency = std::atoi(value().c_str())) > 0;
+        else if (arg == "--sprt") {
+            settings.sprt = true;
+            // The settings are the words that follow, each NAME=VALUE, or one word
+            // holding them all.
+            std::string error;
+            while (ok && i + 1 < argc && std::string(argv[i + 1]).find('=') != std::string::npos &&
+                   std::string(argv[i + 1]).rfind("--", 0) != 0) {
+                std::istringstream words(argv[++i]);
+                for (std::string word; ok && words >> word;)
+                    ok = parse_sprt_setting(word, settings.sprt_settings, error);
+            }
+            if (ok) ok = check_sprt(settings.sprt_settings, error);
+            if (!ok) std::fprintf(stderr, "match: --sprt: %s\n", error.c_str());
+        } else if (arg == "--seed") {
+            const std::string text = value();
+            char *end = nullptr;
+            settings.seed = std::strtoull(text.c_str(), &end, 10);
+            ok = !text.empty() && *end == '\0';
+            settings.shuffle = true;
+        } else if (arg == "--openings")
             settings.openings = value();
         else if (arg == "--pgn")
             settings.pgn = value();
-        else if (arg == "--hang-ms")
-            ok = (settings.hang_ms = std::atoll(value().c_str())) > 0;
-        else if (arg == "--event")
+        else if (arg == "--hang-ms") {
+            ok = (settings.limits.hang_ms = std::atoll(value().c_str())) > 0;
+            settings.hang_given = true;
+        } else if (arg == "--event")
             settings.event = value();
         else if (arg == "--log")
             settings.log = value();
@@ -505,124 +384,100 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "match: both engines are needed\n%s", USAGE);
         return 2;
     }
+    if (settings.sprt && !settings.games_given) settings.games = LLONG_MAX;
+    if (settings.limits.nodes > 0 && !settings.hang_given) settings.limits.hang_ms = 60000;
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (settings.limits.nodes <= 0 && cores > 0 &&
+        static_cast<unsigned>(settings.concurrency) > cores / 2)
+        std::fprintf(stderr,
+                     "match: warning: %d games at once on a clock with %u cores: engines that "
+                     "share a core play weaker and may lose on time\n",
+                     settings.concurrency, cores);
 
-    std::ifstream file(settings.openings);
-    if (!file) {
-        std::fprintf(stderr, "match: cannot read %s\n", settings.openings.c_str());
-        return 2;
-    }
-    std::stringstream text;
-    text << file.rdbuf();
     std::vector<Opening> openings;
-    std::string error;
-    if (!parse_openings(text.str(), openings, error)) {
-        std::fprintf(stderr, "match: %s: %s\n", settings.openings.c_str(), error.c_str());
-        return 2;
-    }
+    if (!read_openings(settings, openings)) return 2;
     std::FILE *pgn = nullptr;
     if (!settings.pgn.empty() && !(pgn = std::fopen(settings.pgn.c_str(), "w"))) {
         std::fprintf(stderr, "match: cannot write %s\n", settings.pgn.c_str());
         return 2;
     }
-
     TrafficLog log;
     if (!settings.log.empty() && !(log.file = std::fopen(settings.log.c_str(), "w"))) {
         std::fprintf(stderr, "match: cannot write %s\n", settings.log.c_str());
         return 2;
     }
-    Engine engines[2];
+
+    // One pair of processes for each game played at once; the first is started
+    // here, to learn the engines' names and fail early.
+    const int slots = settings.concurrency;
+    std::vector<std::unique_ptr<Engine[]>> pairs;
+    for (int s = 0; s < slots; ++s) {
+        pairs.emplace_back(new Engine[2]);
+        for (int e = 0; e < 2; ++e) {
+            Engine &engine = pairs.back()[e];
+            engine.launch = settings.engines[e];
+            engine.label = "engine" + std::to_string(e + 1);
+            engine.slot = slots > 1 ? s + 1 : 0;
+            engine.log = &log;
+        }
+    }
     for (int e = 0; e < 2; ++e) {
-        engines[e].launch = settings.engines[e];
-        engines[e].label = "engine" + std::to_string(e + 1);
-        engines[e].log = &log;
-        const std::string failed = ready_engine(engines[e], 0);
+        Engine &engine = pairs[0][e];
+        const std::string failed = ready_engine(engine, 0);
         if (!failed.empty()) {
-            std::fprintf(stderr, "match: %s (%s): %s\n", engines[e].label.c_str(),
-                         engines[e].launch.program.c_str(), failed.c_str());
+            std::fprintf(stderr, "match: %s (%s): %s\n", engine.label.c_str(),
+                         engine.launch.program.c_str(), failed.c_str());
             return 2;
         }
     }
-    name_engines(engines);
-    std::printf("%s (%s) vs %s (%s), %d games at %.3g+%.3g s, openings from %s (%zu)\n",
-                engines[0].display_name.c_str(), engines[0].label.c_str(),
-                engines[1].display_name.c_str(), engines[1].label.c_str(), settings.games,
-                settings.base_ms / 1000.0, settings.increment_ms / 1000.0,
-                settings.openings.c_str(), openings.size());
+    name_engines(pairs[0].get());
+    for (int s = 1; s < slots; ++s)
+        for (int e = 0; e < 2; ++e)
+            pairs[s][e].display_name = pairs[0][e].display_name;
+
+    const std::string games_text =
+        settings.games_given ? std::to_string(settings.games) + " games" : "games";
+    char limit_text[64];
+    if (settings.limits.nodes > 0)
+        std::snprintf(limit_text, sizeof limit_text, "%lld nodes a move", settings.limits.nodes);
+    else
+        std::snprintf(limit_text, sizeof limit_text, "%.3g+%.3g s",
+                      settings.limits.base_ms / 1000.0, settings.limits.increment_ms / 1000.0);
+    std::printf(
+        "%s (engine1) vs %s (engine2), %s at %s, %d at once, openings from %s (%zu%s)\n",
+        pairs[0][0].display_name.c_str(), pairs[0][1].display_name.c_str(), games_text.c_str(),
+        limit_text, slots, settings.openings.c_str(), openings.size(),
+        (settings.shuffle ? ", shuffled by seed " + std::to_string(settings.seed) : std::string())
+            .c_str());
+    if (settings.sprt) {
+        const SprtSettings &s = settings.sprt_settings;
+        std::printf("SPRT in logistic Elo: H0 elo0=%g, H1 elo1=%g, alpha=%g, beta=%g\n", s.elo0,
+                    s.elo1, s.alpha, s.beta);
+    }
     std::fflush(stdout);
 
-    int wins = 0, draws = 0, losses = 0;
-    const std::string date = today();
-    for (int g = 0; g < settings.games; ++g) {
-        const int number = g + 1;
-        const Opening &opening = openings[(g / 2) % openings.size()];
-        const int white = g % 2; // index of the engine with White
-        Engine *seats[2] = {&engines[white], &engines[1 - white]};
-        Game game(opening.fen);
-        for (const std::string &move : opening.moves)
-            game.play(move);
-        const GameResult result = play_game(seats, game, settings, number);
-        if (result.loser >= 0) {
-            Faults &faults = seats[result.loser]->faults;
-            faults.illegal += result.fault == GameResult::ILLEGAL;
-            faults.flags += result.fault == GameResult::FLAG;
-            faults.crashes += result.fault == GameResult::CRASH;
-            faults.hangs += result.fault == GameResult::HANG;
-        }
-        // From engine1's view.
-        const double points = result.result == "1/2-1/2"                 ? 0.5
-                              : (result.result == "1-0") == (white == 0) ? 1.0
-                                                                         : 0.0;
-        wins += points == 1.0;
-        draws += points == 0.5;
-        losses += points == 0.0;
-        const std::string opening_text =
-            opening.name.empty() ? "opening " + std::to_string((g / 2) % openings.size() + 1)
-                                 : opening.name;
-        std::printf("Game %d/%d: %s - %s (%s): %s %s, %zu plies  [+%d =%d -%d]\n", number,
-                    settings.games, seats[0]->display_name.c_str(), seats[1]->display_name.c_str(),
-                    opening_text.c_str(), result.result.c_str(), result.termination.c_str(),
-                    game.moves().size(), wins, draws, losses);
-        std::fflush(stdout);
-        if (pgn) {
-            PgnGame info;
-            info.event = settings.event;
-            info.date = date;
-            info.round = number;
-            info.white = seats[0]->display_name;
-            info.black = seats[1]->display_name;
-            info.result = result.result;
-            info.termination = result.termination;
-            info.opening = opening.name;
-            std::fputs(pgn_text(info, game).c_str(), pgn);
-            std::fflush(pgn);
-        }
-    }
-    for (Engine &engine : engines) {
-        drain(engine, settings.games);
-        stop_process(engine, true);
-    }
+    Match match(settings, openings, pgn);
+    std::vector<std::thread> threads;
+    for (int s = 0; s < slots; ++s)
+        threads.emplace_back([&match, &pairs, s]() {
+            Engine *engines = pairs[s].get();
+            match.play(engines);
+            for (int e = 0; e < 2; ++e) {
+                drain(engines[e], -1);
+                stop_process(engines[e], true);
+            }
+        });
+    for (std::thread &thread : threads)
+        thread.join();
     if (pgn) std::fclose(pgn);
     if (log.file) std::fclose(log.file);
 
-    const int games = wins + draws + losses;
-    const EloEstimate estimate = estimate_elo(wins, draws, losses);
-    std::printf("\n%s vs %s: +%d =%d -%d (wins/draws/losses of %s)\n",
-                engines[0].display_name.c_str(), engines[1].display_name.c_str(), wins, draws,
-                losses, engines[0].display_name.c_str());
-    std::printf("Score: %.1f/%d = %.1f%%\n", wins + 0.5 * draws, games, 100 * estimate.score);
-    std::printf("Elo difference (95%% interval): %s\n", elo_text(estimate).c_str());
-    bool faulty = false;
-    for (const Engine &engine : engines) {
-        const Faults &f = engine.faults;
-        const std::string least = engine.least_left_ms < 0
-                                      ? "no move made"
-                                      : std::to_string(engine.least_left_ms) + " ms";
-        std::printf("%s (%s): illegal moves %d, losses on time %d, crashes %d, hangs %d, stray "
-                    "lines %d, least time left %s\n",
-                    engine.label.c_str(), engine.display_name.c_str(), f.illegal, f.flags,
-                    f.crashes, f.hangs, f.stray, least.c_str());
-        faulty |= f.illegal + f.flags + f.crashes + f.hangs + f.stray > 0;
+    std::vector<const Engine *> engine1, engine2;
+    for (const auto &pair : pairs) {
+        engine1.push_back(&pair[0]);
+        engine2.push_back(&pair[1]);
     }
+    const bool faulty = print_summary(match.totals(), match.sprt(), engine1, engine2);
     if (pgn) std::printf("PGN: %s\n", settings.pgn.c_str());
     return settings.strict && faulty ? 1 : 0;
 }

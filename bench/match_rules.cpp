@@ -67,13 +67,6 @@ bool never_moved(const Piece *piece, PieceCode code) {
     return piece && piece->code == code && piece->moved == MAY_CASTLE;
 }
 
-double elo_of_score(double score) {
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    if (score <= 0) return -inf;
-    if (score >= 1) return inf;
-    return 400.0 * std::log10(score / (1.0 - score));
-}
-
 std::string signed_elo(double elo) {
     if (std::isinf(elo)) return elo > 0 ? "+inf" : "-inf";
     char text[32];
@@ -295,6 +288,13 @@ bool is_uci_output(const std::string &line) {
          {"id", "option", "uciok", "readyok", "info", "bestmove", "copyprotection", "registration"})
         if (word == known) return true;
     return false;
+}
+
+double elo_of_score(double score) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    if (score <= 0) return -inf;
+    if (score >= 1) return inf;
+    return 400.0 * std::log10(score / (1.0 - score));
 }
 
 EloEstimate estimate_elo(int wins, int draws, int losses) {

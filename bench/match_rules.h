@@ -87,6 +87,8 @@ struct EloEstimate {
 };
 
 EloEstimate estimate_elo(int wins, int draws, int losses);
+// -400 log10(1/s - 1); infinite at 0 and 1.
+double elo_of_score(double score);
 // "+35.2 [-20.1, +92.3]", or the reason there is no finite estimate.
 std::string elo_text(const EloEstimate &estimate);
 
