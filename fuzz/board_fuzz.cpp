@@ -1,11 +1,14 @@
 // Sets up a FEN from the first line of the input, then walks a line of moves the
 // remaining bytes choose. Every move tried is made and unmade, and the position
-// must come back exactly as it was. At every position on the way the fast move
-// generation, mobility, evaluation and perft must give the plain path's answers.
+// must come back exactly as it was, and the position key and the network's hidden
+// layer carried across it (and the key across a passed move) must equal those
+// worked out afresh. At every position on the way the fast move generation,
+// mobility, evaluation and perft must give the plain path's answers.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -14,6 +17,8 @@
 #include "board/fen.h"
 #include "board/make_move.h"
 #include "board/text_stream.h"
+#include "board/zobrist.h"
+#include "eval/strong_net.h"
 #include "movegen/move_list.h"
 #include "protocol/commands.h"
 #include "support/board_state.h"
@@ -55,14 +60,48 @@ void require_fast_path_agrees(MoveStore &store, Position &position, uint8_t choi
     std::abort();
 }
 
+[[noreturn]] void fail_on(const Position &position, const std::string &what) {
+    std::fprintf(stderr, "%s on\n%sside %d ep %d,%d\n", what.c_str(),
+                 board_to_text(position.board).c_str(), position.side_to_move, position.ep_file,
+                 position.ep_rank);
+    std::abort();
+}
+
 void try_each_move(Position &position, const MoveList &legal) {
+    const uint64_t key = position_key(position);
+    NetAccumulator layer;
+    net_refresh(strong_net_weights, position.board.bits, layer);
     for (const Move &move : legal) {
         const BoardState before = snapshot(position);
+        const uint64_t carried_key = key_after_move(position, key, move);
+        const BoardBits bits_before = position.board.bits;
         // The fuzz build checks the board inside make and unmake.
         make_move(position, move);
+        // A FEN may name an en-passant square a pawn can walk onto; the move then
+        // counts as taking en passant, and no key follows it.
+        const bool walks_onto_ep = move.is_en_passant && move.from_file == move.to_file;
+        if (!walks_onto_ep && carried_key != position_key(position))
+            fail_on(position, "the key carried across " + move_to_text(move) + " differs");
+        NetAccumulator carried, fresh;
+        net_update(strong_net_weights, bits_before, position.board.bits, layer, carried);
+        net_refresh(strong_net_weights, position.board.bits, fresh);
+        if (std::memcmp(&carried, &fresh, sizeof fresh) != 0)
+            fail_on(position, "the layer carried across " + move_to_text(move) + " differs");
         unmake_move(position, move);
         require_same(position, before, "making and unmaking " + move_to_text(move));
     }
+    // A passed move, as the search makes it: the other side to move, no en passant.
+    if (position.side_to_move != WHITE && position.side_to_move != BLACK) return;
+    const uint64_t carried_key = key_after_null(position, key);
+    const int32_t ep_file = position.ep_file, ep_rank = position.ep_rank;
+    const PieceCode side = position.side_to_move;
+    position.side_to_move = side == WHITE ? BLACK : WHITE;
+    position.ep_file = position.ep_rank = -1;
+    if (carried_key != position_key(position))
+        fail_on(position, "the key carried across a passed move differs");
+    position.side_to_move = side;
+    position.ep_file = ep_file;
+    position.ep_rank = ep_rank;
 }
 
 std::string hand_move_text(uint8_t from, uint8_t to) {

@@ -1,7 +1,10 @@
 // Feeds arbitrary bytes to the command loop, in-process, through a pipe, and checks
 // the board after every command. Each input is a script of command lines, with an
-// optional first line "#..." of text that arrives while a search runs.
+// optional first line "!" that chooses the standard dialect with the strong search,
+// then an optional line "#..." of text that arrives while a search runs.
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -43,6 +46,8 @@ constexpr int PIPE_SIZE = 1 << 20;
 // the search text keeps only a few words, and words of a few hundred bytes.
 constexpr int SEARCH_TEXT_WORDS = 2;
 constexpr size_t SEARCH_TEXT_BYTES = 512;
+// Nodes a search of the standard dialect may take without a "stop".
+constexpr int64_t QUEUED_SEARCH_NODES = 3000;
 
 std::string first_word(const std::string &line) {
     TextStream in(line);
@@ -65,8 +70,8 @@ std::vector<std::string> split_lines(const std::string &text) {
 
 // Text that arrives during a search. Whatever of it the poll leaves is read by the
 // command loop once the script has run, so no word of it may be a command: each
-// word but "stop" gets a '~' in front. It ends with a line end, so that the
-// next text sent starts a line of its own.
+// word but "stop" and "ponderhit" (which change no position) gets a '~' in front.
+// It ends with a line end, so that the next text sent starts a line of its own.
 std::string search_text(const std::string &raw) {
     std::string text;
     int words = 0;
@@ -80,7 +85,7 @@ std::string search_text(const std::string &raw) {
         while (end < raw.size() && !is_blank(raw[end]))
             ++end;
         const std::string word = raw.substr(i, end - i);
-        text += word == "stop" ? word : '~' + word;
+        text += word == "stop" || word == "ponderhit" ? word : '~' + word;
         i = end;
     }
     return text.substr(0, SEARCH_TEXT_BYTES) + '\n';
@@ -93,12 +98,38 @@ struct Caps {
     int perfts = 0;
 };
 
-std::string capped(const std::string &line, Caps &caps) {
+// The standard dialect's "go perft N" counts as the other dialect's "perfit N" does.
+bool is_perft(const std::string &line) {
+    TextStream in(line);
+    std::string command, word;
+    in.read_word(command);
+    return command == "go" && in.read_word(word) && word == "perft";
+}
+
+std::string capped(const std::string &line, bool standard, Caps &caps) {
     const std::string command = first_word(line);
     // A search may take the word "stop" from a line sent with its "go" line, leaving
     // the rest of the line to the command loop: nothing may follow the word.
     if (command == "stop") return line.substr(0, line.find("stop") + 4);
+    if (standard && is_perft(line)) {
+        TextStream in(line);
+        std::string word;
+        int32_t depth;
+        in.read_word(word);
+        in.read_word(word);
+        const int32_t cap = ++caps.perfts > MAX_PERFTS ? 1 : MAX_PERFT_DEPTH;
+        if (!in.read_int(depth) || depth > cap) return "go perft " + std::to_string(cap);
+        return line;
+    }
     if (command == "go" && ++caps.searches > MAX_SEARCHES) return "go depth 0";
+    // A table of gigabytes would take the fuzzer's memory: the size is held small.
+    if (command == "setoption") {
+        std::string lower = line;
+        for (char &c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower.find("hash") != std::string::npos && lower.find("clear") == std::string::npos)
+            return "setoption name Hash value 2";
+    }
     if (command != "perfit") return line;
     const int32_t cap = ++caps.perfts > MAX_PERFTS ? 0 : MAX_PERFT_DEPTH;
     TextStream in(line);
@@ -194,8 +225,9 @@ struct Expectation {
     bool mm_pending = false;
 };
 
-void check_command(const Position &position, const std::string &line, const BoardState &before,
-                   const std::vector<std::string> &output, Expectation &expect) {
+void check_command(const Position &position, const std::string &line, bool standard,
+                   const BoardState &before, const std::vector<std::string> &output,
+                   Expectation &expect) {
     require_sound_board(position, line.c_str());
     const std::string command = first_word(line);
     const BoardState after = snapshot(position);
@@ -217,26 +249,65 @@ void check_command(const Position &position, const std::string &line, const Boar
         const std::string diff = differences(before, after);
         if (!diff.empty()) fail(line, "the position changed:\n" + diff);
     }
-    if (command == "go" && (output.empty() || output.back().rfind("bestmove ", 0) != 0))
+    if (command == "go" && !(standard && is_perft(line)) &&
+        (output.empty() || output.back().rfind("bestmove ", 0) != 0))
         fail(line, "the search ended without a bestmove line");
+}
+
+// The standard dialect's poll leaves the lines behind a waiting "go" to that
+// search, so the GUI's "stop" reaches only the script's last search. Every search
+// gets a node limit, and all but the last neither ponder nor run without end.
+void bound_queued_searches(std::vector<std::string> &lines) {
+    size_t last = lines.size();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (first_word(lines[i]) == "go" && !is_perft(lines[i])) last = i;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (first_word(lines[i]) != "go" || is_perft(lines[i])) continue;
+        if (i != last) {
+            TextStream in(lines[i]);
+            std::string word, kept;
+            while (in.read_word(word))
+                if (word != "ponder" && word != "infinite") kept += word + " ";
+            lines[i] = kept;
+        }
+        lines[i] += " nodes " + std::to_string(QUEUED_SEARCH_NODES);
+    }
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    const auto engine = make_engine();
-    Position &position = engine->position;
     std::vector<std::string> lines = split_lines(std::string(data, data + size));
+    const bool standard = !lines.empty() && lines[0] == "!";
+    if (standard) lines.erase(lines.begin());
+    const auto engine = make_engine(standard ? standard_dialect : default_dialect);
+    engine->dialect->start(*engine);
+    Position &position = engine->position;
     // A first line starting with '#' holds the search text instead of a command.
     std::string search_input;
     if (!lines.empty() && !lines[0].empty() && lines[0][0] == '#') {
         search_input = search_text(lines[0].substr(1));
         lines.erase(lines.begin());
     }
+    if (standard) {
+        // The standard dialect's poll answers "isready" and takes "stop" and
+        // "ponderhit" from the lines read ahead behind a "go": the command loop
+        // would never see them, so they come only from the GUI's side.
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [](const std::string &line) {
+                                       const std::string command = first_word(line);
+                                       return command == "isready" || command == "stop" ||
+                                              command == "ponderhit";
+                                   }),
+                    lines.end());
+        bound_queued_searches(lines);
+        // The strong search; every option is in reach of the script.
+        lines.insert(lines.begin(), "setoption name Search value Strong");
+    }
     std::string script;
     Caps caps;
     for (std::string &line : lines) {
-        line = capped(line, caps);
+        line = capped(line, standard, caps);
         script += line + '\n';
     }
 
@@ -264,7 +335,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             gui.command_started(first_word(lines[i]) == "go");
             running = handle_command(*engine);
             gui.command_ended();
-            check_command(position, lines[i], before, output, expect);
+            check_command(position, lines[i], standard, before, output, expect);
         }
         // What is left is what arrived during the commands, less what the poll took:
         // search text, "stop" and line ends, none of which names a command.

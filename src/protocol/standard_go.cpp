@@ -86,11 +86,9 @@ SearchLimits limits_of(MoveStore &store, Position &pos, const GoParameters &go,
     SearchLimits limits;
     if (go.depth) limits.depth = std::min(limits.depth, *go.depth);
     if (go.mate) {
-        // The mated position of a mate in N moves lies 2N - 1 plies deep; one ply
-        // more lets the full-width search see that it has no move.
-        const int64_t plies = std::max<int64_t>(2 * int64_t{*go.mate}, 1);
-        limits.depth = static_cast<int32_t>(std::min<int64_t>(limits.depth, plies));
         limits.mate = std::max(*go.mate, 1);
+        // No mate lies in fewer than one move: a single ply answers such a request.
+        if (*go.mate < 1) limits.depth = std::min(limits.depth, 1);
     }
     if (go.nodes) limits.nodes = std::max<int64_t>(*go.nodes, 1);
     limits.searchmoves = legal_moves_named(store, pos, go.searchmoves);
@@ -102,26 +100,12 @@ SearchLimits limits_of(MoveStore &store, Position &pos, const GoParameters &go,
     const std::optional<int32_t> own = white ? go.wtime : go.btime;
     const std::optional<int32_t> increment = white ? go.winc : go.binc;
     const bool has_side = pos.side_to_move == WHITE || pos.side_to_move == BLACK;
+    limits.clock = own && has_side && !go.infinite;
     limits.own_ms = own.value_or(0);
     limits.increment_ms = increment.value_or(0);
     limits.moves_to_go = go.movestogo.value_or(0);
-    limits.movetime_ms = go.movetime.value_or(0);
-    limits.clock = own && has_side && !go.infinite;
-    if (limits.clock) {
-        const MoveTime planned = plan_move_time(*own, increment.value_or(0),
-                                                go.movestogo.value_or(0), options.move_overhead_ms);
-        limits.timed = true;
-        limits.hard_ms = planned.hard_ms;
-        limits.start_before_ms = planned.start_before_ms;
-    }
-    if (go.movetime) {
-        const int32_t movetime = std::max(*go.movetime, 0);
-        limits.hard_ms = limits.timed ? std::min(limits.hard_ms, movetime) : movetime;
-        limits.start_before_ms =
-            limits.timed ? std::min(limits.start_before_ms, movetime) : movetime;
-        limits.timed = true;
-    }
-    limits.open_ended = !go.depth && !go.mate && !go.nodes && !limits.timed;
+    if (go.movetime) limits.movetime_ms = std::max(*go.movetime, 0);
+    limits.open_ended = !go.depth && !go.mate && !go.nodes && !limits.clock && !go.movetime;
     return limits;
 }
 
@@ -135,5 +119,5 @@ void cmd_go_standard(Engine &e, const std::string &line) {
     }
     begin_standard_poll(e);
     run_standard_search(e, limits_of(e.move_store, e.position, go, e.options),
-                        e.options.strong ? strong_entry : classic_entry);
+                        e.options.strong ? strong_search_entry : classic_search_entry);
 }

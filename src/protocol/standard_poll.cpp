@@ -18,7 +18,7 @@ constexpr size_t MOST_WAITING_BYTES = 1 << 20;
 bool limit_reached(const Engine &e) {
     const SearchLimits &limits = e.search.limits;
     // A signed difference keeps the test right when the clock wraps.
-    if (limits.timed && !e.search.pondering &&
+    if (e.search.plan.timed && !e.search.pondering &&
         static_cast<int32_t>(clock_ms() - e.search.deadline_ms) >= 0)
         return true;
     return limits.nodes > 0 &&

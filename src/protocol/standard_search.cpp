@@ -29,7 +29,7 @@ int64_t rate(int64_t nodes, int32_t elapsed) {
 void start_clock(SearchState &search, uint32_t now) {
     search.clock_from_ms = now;
     // A time of 0 or less has passed at the first poll.
-    search.deadline_ms = now + static_cast<uint32_t>(std::max(search.limits.hard_ms, 0));
+    search.deadline_ms = now + static_cast<uint32_t>(std::max(search.plan.hard_ms, 0));
 }
 
 std::string wdl_text(const Wdl &wdl) {
@@ -49,9 +49,10 @@ void write_bestmove(const Engine &e, const std::vector<Move> &pv) {
 
 } // namespace
 
-void run_standard_search(Engine &e, const SearchLimits &limits, StandardSearchEntry search) {
+void run_standard_search(Engine &e, const SearchLimits &limits, const StandardSearch &search) {
     SearchState &state = e.search;
     state.limits = limits;
+    state.plan = search.own_clock ? DeadlinePlan{} : plan_deadline(limits);
     state.nodes_done = 0;
     state.pondering = limits.ponder;
     state.started_ms = clock_ms();
@@ -68,7 +69,7 @@ void run_standard_search(Engine &e, const SearchLimits &limits, StandardSearchEn
                 line += wdl_text(mated ? wdl_of_mate(0) : Wdl{0, 1000, 0});
             send_line(e, line);
         } else {
-            pv = search(e, state.limits).pv;
+            pv = search.entry(e, state.limits).pv;
             // A search stopped before any root move was searched plays the first allowed one.
             if (pv.empty())
                 for (const Move &move : legal)
@@ -85,8 +86,8 @@ void run_standard_search(Engine &e, const SearchLimits &limits, StandardSearchEn
 
 bool iteration_may_start(const Engine &e) {
     const SearchState &state = e.search;
-    return !state.limits.timed || state.pondering ||
-           elapsed_since(state.clock_from_ms) < state.limits.start_before_ms;
+    return !state.plan.timed || state.pondering ||
+           elapsed_since(state.clock_from_ms) < state.plan.start_before_ms;
 }
 
 void report_iteration(const Engine &e, const IterationReport &report) {
@@ -139,12 +140,14 @@ class StandardClassicHooks : public ClassicHooks {
     Engine &e;
 };
 
-} // namespace
-
 SearchResult classic_entry(Engine &e, const SearchLimits &limits) {
     StandardClassicHooks hooks(e);
     return think_with_limits(e.search, e.position, limits, hooks);
 }
+
+} // namespace
+
+const StandardSearch classic_search_entry = {classic_entry, false};
 
 void ponder_hit(Engine &e) {
     SearchState &state = e.search;

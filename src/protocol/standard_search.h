@@ -13,14 +13,18 @@
 // the ponder state, calls the search when the root has a legal move, waits while
 // it is still pondering, then writes "bestmove X ponder Y" ("bestmove (none)"
 // when there is no legal move).
-// A search's entry: it searches the engine's position under the limits.
-using StandardSearchEntry = SearchResult (*)(Engine &e, const SearchLimits &limits);
+struct StandardSearch {
+    // The entry: it searches the engine's position under the limits.
+    SearchResult (*entry)(Engine &e, const SearchLimits &limits);
+    // The search plans its own time from the limits; the dialect keeps no deadline.
+    bool own_clock;
+};
 
-void run_standard_search(Engine &e, const SearchLimits &limits, StandardSearchEntry search);
+void run_standard_search(Engine &e, const SearchLimits &limits, const StandardSearch &search);
 
-// Whether another iteration may begin: always while pondering or without a clock,
-// otherwise only before the time plan's start_before_ms has passed since "go" (or
-// since "ponderhit").
+// Whether another iteration may begin: always while pondering or without a
+// deadline, otherwise only before the plan's start_before_ms has passed since
+// "go" (or since "ponderhit").
 bool iteration_may_start(const Engine &e);
 
 // "info depth D seldepth S [multipv K] score X [wdl W D L] nodes N time T nps R
@@ -35,7 +39,7 @@ void write_root_move(const Engine &e, const Move &move, int32_t number, int64_t 
 
 // Classic's search under the standard dialect: it polls with poll_stop() and its
 // reports go to report_root_move() and report_iteration().
-SearchResult classic_entry(Engine &e, const SearchLimits &limits);
+extern const StandardSearch classic_search_entry;
 
 // "ponderhit": the clock limits apply from now on.
 void ponder_hit(Engine &e);

@@ -42,8 +42,8 @@ class DialectReporter : public StrongReporter {
     const Engine &e;
 };
 
-// The dialect's poll reads the input (stop, quit, isready, ponderhit) and keeps its
-// own deadline; the strong search keeps its time plan besides.
+// The dialect's poll reads the input (stop, quit, isready, ponderhit); the strong
+// search keeps its own clock.
 class StrongDialectPoll : public StrongPoll {
   public:
     explicit StrongDialectPoll(Engine &e) : e(e) {}
@@ -52,6 +52,8 @@ class StrongDialectPoll : public StrongPoll {
         if (e.search.stop_flag) return PollAnswer::STOP;
         return e.search.pondering ? PollAnswer::PONDERING : PollAnswer::GO_ON;
     }
+    // The dialect's: where nodes are slow, input and "stop" are still read promptly.
+    uint32_t interval() const override { return e.search.poll_nodes; }
 
   private:
     Engine &e;
@@ -59,11 +61,9 @@ class StrongDialectPoll : public StrongPoll {
 
 StrongLimits strong_limits(const SearchLimits &limits, const StandardOptions &options) {
     StrongLimits strong;
-    // A mate search goes as deep as it needs: the mate ends it.
-    const bool depth_from_mate =
-        limits.mate > 0 && limits.depth == std::min<int64_t>(2 * int64_t{limits.mate}, 127);
-    // Strong's depth 0 means no limit; "go depth 0" still searches one ply for its move.
-    strong.depth = depth_from_mate ? 0 : std::max(limits.depth, 1);
+    // A mate search without a depth goes as deep as it needs: the mate ends it.
+    const bool depth_given = limits.depth < 127 || limits.mate <= 0;
+    strong.depth = depth_given ? std::max(limits.depth, 1) : 0;
     strong.nodes = limits.nodes;
     strong.mate = limits.mate;
     strong.only = limits.searchmoves;
@@ -75,9 +75,19 @@ StrongLimits strong_limits(const SearchLimits &limits, const StandardOptions &op
         strong.moves_to_go = limits.moves_to_go;
     }
     strong.move_overhead_ms = limits.move_overhead_ms;
-    if (limits.timed && (!limits.clock || limits.movetime_ms > 0))
-        strong.movetime_ms = limits.movetime_ms;
+    strong.movetime_ms = limits.movetime_ms;
     return strong;
+}
+
+SearchResult strong_entry(Engine &e, const SearchLimits &limits) {
+    DialectReporter reporter(e);
+    StrongDialectPoll poll(e);
+    const StrongResult found = strong_search(engine(e), e.position, e.strong.history,
+                                             strong_limits(limits, e.options), reporter, poll);
+    SearchResult result;
+    if (found.has_best) result.pv.push_back(found.best);
+    if (found.has_best && found.has_ponder) result.pv.push_back(found.ponder);
+    return result;
 }
 
 } // namespace
@@ -94,15 +104,7 @@ void clear_strong_hash(Engine &e) {
 
 void strong_new_game(Engine &e) {
     engine(e).new_game();
+    e.strong.history.reset(0);
 }
 
-SearchResult strong_entry(Engine &e, const SearchLimits &limits) {
-    DialectReporter reporter(e);
-    StrongDialectPoll poll(e);
-    const StrongResult found = strong_search(engine(e), e.position, e.strong.history,
-                                             strong_limits(limits, e.options), reporter, poll);
-    SearchResult result;
-    if (found.has_best) result.pv.push_back(found.best);
-    if (found.has_best && found.has_ponder) result.pv.push_back(found.ponder);
-    return result;
-}
+const StandardSearch strong_search_entry = {strong_entry, true};

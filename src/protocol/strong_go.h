@@ -7,14 +7,15 @@
 #include <string>
 
 #include "protocol/engine.h"
+#include "protocol/standard_search.h"
 #include "search/limits.h"
 
 // Gives the hash table a new size; returns why it could not (the old table stays).
 std::string resize_strong_hash(Engine &e, int32_t megabytes);
 void clear_strong_hash(Engine &e);
 
-// "ucinewgame": the table and the statistics start empty.
+// "ucinewgame": the table, the statistics and the game record start empty.
 void strong_new_game(Engine &e);
 
-// Runs the strong search under the go line's limits (an entry of run_standard_search).
-SearchResult strong_entry(Engine &e, const SearchLimits &limits);
+// Runs the strong search under the go line's limits; it keeps its own clock.
+extern const StandardSearch strong_search_entry;

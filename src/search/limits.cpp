@@ -21,6 +21,22 @@ bool allows_root_move(const SearchLimits &limits, const Move &move) {
     return false;
 }
 
+DeadlinePlan plan_deadline(const SearchLimits &limits) {
+    DeadlinePlan plan;
+    if (limits.clock) {
+        const MoveTime planned = plan_move_time(limits.own_ms, limits.increment_ms,
+                                                limits.moves_to_go, limits.move_overhead_ms);
+        plan = {true, planned.hard_ms, planned.start_before_ms};
+    }
+    if (limits.movetime_ms >= 0) {
+        plan.hard_ms = plan.timed ? std::min(plan.hard_ms, limits.movetime_ms) : limits.movetime_ms;
+        plan.start_before_ms =
+            plan.timed ? std::min(plan.start_before_ms, limits.movetime_ms) : limits.movetime_ms;
+        plan.timed = true;
+    }
+    return plan;
+}
+
 MoveTime plan_move_time(int32_t own_ms, int32_t increment_ms, int32_t moves_to_go,
                         int32_t overhead_ms) {
     const int64_t own = std::max<int64_t>(own_ms, 0);

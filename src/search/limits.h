@@ -20,35 +20,42 @@
 //   nodes_done plus the running iteration's node_count, so a search keeps both up
 //   to date), answers "isready", takes "stop", "quit" and "ponderhit", and holds
 //   every other line back for the command loop.
-// - Before each new iteration it asks whether one may start (a search with a time
-//   manager of its own may read the limits, clock_from_ms and pondering instead);
-//   root moves it skips unless allows_root_move() says yes ("searchmoves").
+// - A search either keeps its own clock (it reads the raw limits and plans its
+//   time itself) or leaves the clock to the dialect, which then ends it at the
+//   deadline of plan_deadline(). Before each new iteration a search of the second
+//   kind asks whether one may start; root moves it skips unless
+//   allows_root_move() says yes ("searchmoves").
 // - It reports each completed iteration and each root move as it begins to search it.
 // - It returns the principal variation of its last completed iteration: the
 //   dialect writes "bestmove" with its first move and "ponder" with its second,
 //   after waiting for "ponderhit" or "stop" when the search was pondering.
 
-// What ends a search of the standard dialect besides "stop" and "quit"; the first
-// limit reached ends it.
+// What ends a search of the standard dialect besides "stop" and "quit", as the
+// "go" line gave it; the first limit reached ends it.
 struct SearchLimits {
-    // As the "go" line gave them (0 or empty: not given).
-    int32_t depth = 127;           // deepest iteration
+    int32_t depth = 127;           // deepest iteration (the go line's, at most 127)
     int64_t nodes = 0;             // nodes over all iterations; 0: no limit
-    int32_t mate = 0;              // a mate in at most this many moves ends the search
+    int32_t mate = 0;              // a mate in at most this many moves ends the search; 0: none
     std::vector<Move> searchmoves; // the only root moves to search; empty: every one
     bool ponder = false;           // the clock limits wait for "ponderhit"
     bool infinite = false;
+    bool clock = false; // the go line gave the side to move's time (and not "infinite")
     int32_t own_ms = 0, increment_ms = 0, moves_to_go = 0; // the side to move's clock
-    bool clock = false; // the go line gave the side to move's time
-    int32_t movetime_ms = 0;
-    int32_t move_overhead_ms = 0;
+    int32_t movetime_ms = -1;                              // below 0: not given
+    int32_t move_overhead_ms = 0;                          // the Move Overhead option
+    bool open_ended = false; // no limit at all: the end of input stops it
+};
 
-    // The time plan made from them; counted from "go", or from "ponderhit".
+// The deadline the dialect keeps for a search without a clock of its own;
+// counted from "go", or from "ponderhit".
+struct DeadlinePlan {
     bool timed = false;          // the two times below apply
     int32_t hard_ms = 0;         // the search ends here, whatever it is doing
     int32_t start_before_ms = 0; // no iteration begins once this much time has passed
-    bool open_ended = false;     // no limit at all: the end of input stops it
 };
+
+// The deadline from the limits' clock and movetime (plan_move_time for the clock).
+DeadlinePlan plan_deadline(const SearchLimits &limits);
 
 // Whether a root move may be searched under the limits' "searchmoves".
 bool allows_root_move(const SearchLimits &limits, const Move &move);

@@ -32,6 +32,7 @@ struct SearchState {
     uint32_t poll_nodes = 1024; // nodes between two polls inside the tree
     int32_t best_score = 0;     // best root score so far, from the root side's view
     SearchLimits limits;        // what the "go" line asked for
+    DeadlinePlan plan;          // the dialect's deadline; none for a search with its own clock
     int64_t nodes_done = 0;     // nodes of the iterations already finished
     uint32_t started_ms = 0;    // clock at "go": the reports' time counts from here
     uint32_t clock_from_ms = 0; // clock at "go", or at "ponderhit" for a ponder search

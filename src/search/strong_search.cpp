@@ -1,10 +1,12 @@
 #include "search/strong_search.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "board/make_move.h"
@@ -18,7 +20,6 @@
 namespace {
 
 constexpr int32_t INFINITE_SCORE = MATE_VALUE + 1;
-constexpr uint32_t POLL_INTERVAL = 1024;
 constexpr int32_t MOST_MOVES = 256;
 // The deepest node that tries the table's move before generating the others:
 // the journal holds what the search below writes, which grows with the depth.
@@ -263,6 +264,11 @@ class Searcher {
     int8_t path_to_[STRONG_MAX_PLY + 2] = {};     // its destination square
     Move pv_[STRONG_MAX_PLY + 2][STRONG_MAX_PLY + 2];
     int32_t pv_length_[STRONG_MAX_PLY + 2] = {};
+    // Where each ply's moves are scored for picking. A node's own searches at its
+    // ply (a singularity test, a capture probe, the capture search) end before it
+    // orders its moves, so one row per ply serves them all.
+    std::vector<std::array<ScoredMove, MOST_MOVES>> scored_ =
+        std::vector<std::array<ScoredMove, MOST_MOVES>>(STRONG_MAX_PLY + 2);
 
     // Root moves with their last scores and lines, best first.
     struct RootMove {
@@ -276,6 +282,7 @@ class Searcher {
 
     uint64_t nodes_ = 0;
     uint64_t next_poll_ = 0;
+    uint64_t poll_interval_ = std::max<uint32_t>(poll_.interval(), 1);
     int32_t seldepth_ = 0;
     bool stop_ = false;
     bool pondering_ = false;
@@ -355,7 +362,7 @@ void Searcher::count_node() {
     ++nodes_;
     if (limits_.nodes > 0 && nodes_ >= static_cast<uint64_t>(limits_.nodes)) stop_ = true;
     if (nodes_ >= next_poll_) {
-        next_poll_ = nodes_ + POLL_INTERVAL;
+        next_poll_ = nodes_ + poll_interval_;
         check_limits();
     }
 }
@@ -534,7 +541,7 @@ void Searcher::remember_captures(const Move &best, const ScoredMove *tried, int3
 int32_t Searcher::probe_captures(const PositionBits &pb, int32_t probe_beta, int32_t depth,
                                  int32_t ply, int32_t static_eval) {
     const MoveList captures = generate_captures(store_, pos_, pb);
-    ScoredMove scored[MOST_MOVES];
+    ScoredMove *scored = scored_[ply].data();
     const int32_t count = std::min(captures.size(), MOST_MOVES);
     order(captures, scored, 0, ply);
     for (int32_t n = 0; n < count; ++n) {
@@ -582,7 +589,7 @@ int32_t Searcher::quiescence(int32_t alpha, int32_t beta, int32_t ply) {
                                    : generate_captures(store_, pos_, pb);
     if (checked && moves.empty()) return -MATE_VALUE + ply;
 
-    ScoredMove scored[MOST_MOVES];
+    ScoredMove *scored = scored_[ply].data();
     const int32_t count = std::min(moves.size(), MOST_MOVES);
     order(moves, scored, entry ? entry->move : 0, ply);
     Move best_move{};
@@ -734,7 +741,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
         depth <= STAGING_DEPTH && hash_move && hash_move != excluded &&
         find_legal_move(pos_, pb, hash_move & 63, (hash_move >> 6) & 63, hash_move >> 12, staged);
     std::optional<MoveList> moves;
-    ScoredMove scored[MOST_MOVES];
+    ScoredMove *scored = scored_[ply].data();
     int32_t count = MOST_MOVES; // while staging, until the others are generated
     int32_t loud_left = 0;      // moves that take or promote, not yet picked
     if (!staging) {
@@ -961,11 +968,11 @@ StrongResult Searcher::run() {
         return result;
     }
     pondering_ = poll_.poll() == PollAnswer::PONDERING;
-    next_poll_ = POLL_INTERVAL;
+    next_poll_ = poll_interval_;
 
     // Earlier scores order the root moves: captures and the table's move first.
     {
-        ScoredMove scored[MOST_MOVES];
+        ScoredMove *scored = scored_[0].data();
         const HashEntry *entry = table_.probe(keys_[root_index_]);
         const int32_t count = std::min(legal.size(), MOST_MOVES);
         order(legal, scored, entry ? entry->move : 0, 0);
@@ -989,6 +996,7 @@ StrongResult Searcher::run() {
     Move ponder{};
     bool has_ponder = false;
     int32_t best_score = 0, completed = 0, stable = 0, previous_score = 0;
+    int32_t scores[5] = {}; // the best scores of the last iterations, by depth modulo 5
     for (int32_t depth = 1; depth <= depth_limit && !stop_; ++depth) {
         for (RootMove &r : root_)
             r.previous = r.score;
@@ -1044,14 +1052,17 @@ StrongResult Searcher::run() {
         completed = depth;
         stable = changed ? 0 : stable + 1;
         if (limits_.mate > 0 && best_score >= MATE_VALUE - (2 * limits_.mate - 1)) break;
+        scores[depth % 5] = best_score;
         if (!pondering_ && !limits_.infinite && plan_.timed && limits_.movetime_ms < 0) {
+            SearchTrend trend;
+            trend.stable_iterations = stable;
+            trend.score_drop_cp = depth > 1 ? previous_score - best_score : 0;
+            trend.drop_over_four = depth > 4 ? scores[(depth - 4) % 5] - best_score : 0;
             // The share of the nodes says little in the first few iterations.
-            const double share = static_cast<double>(root_[0].nodes) /
-                                 static_cast<double>(std::max<uint64_t>(nodes_, 1));
-            const double effort = depth >= 8 ? effort_scale(share) : 1.0;
-            const double target = static_cast<double>(plan_.soft_ms) *
-                                  soft_scale(stable, previous_score - best_score) * effort;
-            if (static_cast<double>(elapsed()) >= target * 0.75) break;
+            trend.share_known = depth >= 8;
+            trend.best_move_share = static_cast<double>(root_[0].nodes) /
+                                    static_cast<double>(std::max<uint64_t>(nodes_, 1));
+            if (time_to_stop(plan_, trend, elapsed())) break;
         }
         previous_score = best_score;
     }
@@ -1124,6 +1135,8 @@ void StrongEngine::new_game() {
 StrongResult strong_search(StrongEngine &engine, Position &pos, const GameHistory &history,
                            const StrongLimits &limits, StrongReporter &reporter, StrongPoll &poll) {
     if (!sound_board(pos)) return plain_result(engine.move_store, pos, reporter);
-    Searcher searcher(engine, pos, history, limits, reporter, poll);
-    return searcher.run();
+    // The searcher's arrays by ply are large: they live on the heap, so that a deep
+    // search needs little of the thread's stack.
+    const auto searcher = std::make_unique<Searcher>(engine, pos, history, limits, reporter, poll);
+    return searcher->run();
 }

@@ -65,12 +65,14 @@ enum class PollAnswer {
     STOP,      // end the search now
 };
 
-// Called every so many nodes (and once at the start): input, "stop", "ponderhit".
+// Called every interval() nodes (and once at the start): input, "stop", "ponderhit".
 // Time limits are the search's own; the poll need not look at the clock.
 class StrongPoll {
   public:
     virtual ~StrongPoll() = default;
     virtual PollAnswer poll() = 0;
+    // A poll that reads input chooses how often; one that only answers may be rare.
+    virtual uint32_t interval() const { return 1024; }
 };
 
 // What ends the search besides the poll. Zero or negative means not given.

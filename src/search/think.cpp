@@ -135,5 +135,11 @@ ClassicResult think(SearchState &s, Position &pos, int32_t depth_limit, int32_t 
 
 SearchResult think_with_limits(SearchState &s, Position &pos, const SearchLimits &limits,
                                ClassicHooks &hooks) {
-    return {deepen(s, pos, limits.depth, &limits, hooks).pv};
+    // The mated position of a mate in N moves lies 2N - 1 plies deep; one ply more
+    // lets the full-width search see that it has no move.
+    const int32_t depth =
+        limits.mate > 0
+            ? static_cast<int32_t>(std::min<int64_t>(limits.depth, 2 * int64_t{limits.mate}))
+            : limits.depth;
+    return {deepen(s, pos, depth, &limits, hooks).pv};
 }

@@ -206,10 +206,12 @@ TEST(StandardDialect, BestmoveIsLegalHoweverEarlyTheSearchEnds) {
 TEST(StandardDialect, GoReadsEveryLimitAndTheFirstReachedEndsTheSearch) {
     struct Case {
         const char *fen, *go;
-        int64_t last_depth; // -1: any
-        int64_t most_nodes; // -1: no bound
-        const char *best;   // nullptr: any
+        int64_t last_depth;           // -1: any
+        int64_t most_nodes;           // -1: no bound
+        const char *best;             // nullptr: any
+        const char *search = nullptr; // the Search option; nullptr: Classic
     };
+    const char *const KING_AND_PAWN = "8/8/4k3/8/8/3K4/4P3/8 w - - 0 1";
     const Case cases[] = {
         {START, "go depth 3 movetime 600000", 3, -1, nullptr},
         {START,
@@ -223,11 +225,18 @@ TEST(StandardDialect, GoReadsEveryLimitAndTheFirstReachedEndsTheSearch) {
         // A mate found ends the search long before 2N plies: one ply past the mated
         // position shows that it has no move.
         {BACK_RANK_MATE_IN_ONE, "go mate 5", 2, -1, "a1a8"},
+        {BACK_RANK_MATE_IN_ONE, "go mate 5", -1, -1, "a1a8", "Strong"},
+        // A depth given with a mate search holds; the node limit only bounds a failure.
+        {KING_AND_PAWN, "go mate 3 depth 6 nodes 2000000", 6, -1, nullptr, "Classic"},
+        {KING_AND_PAWN, "go mate 3 depth 6 nodes 2000000", 6, -1, nullptr, "Strong"},
+        {START, "go nodes 3000 depth 40", -1, 3000, nullptr, "Strong"},
+        {START, "go depth 3 movetime 600000", 3, -1, nullptr, "Strong"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.go);
+        SCOPED_TRACE(std::string(c.go) + " " + (c.search ? c.search : ""));
         const Lines lines =
-            run_search_script("Classic", "position fen " + std::string(c.fen) + "\n" + c.go + "\n");
+            run_search_script(c.search ? c.search : "Classic",
+                              "position fen " + std::string(c.fen) + "\n" + c.go + "\n");
         const std::string best = bestmove_of(lines);
         const Lines reports = depth_lines(lines);
         ASSERT_FALSE(reports.empty());
@@ -343,3 +352,24 @@ TEST(StandardDialect, SearchesExactlyAsTheDefaultDialect) {
 }
 
 } // namespace
+
+// One search, one clock: the go line's clock reaches the search as given, the
+// dialect keeps a deadline for Classic and none for the strong search, which
+// plans its own time.
+TEST(StandardDialect, OnlyClassicRunsUnderTheDialectsDeadline) {
+    for (const std::string search : {"Classic", "Strong"}) {
+        SCOPED_TRACE(search);
+        const auto engine = make_engine(standard_dialect);
+        run_session(*engine,
+                    "setoption name Search value " + search +
+                        "\nposition startpos\n"
+                        "go wtime 10000 btime 9000 winc 100 binc 50 movestogo 7 depth 2\n");
+        const SearchLimits &limits = engine->search.limits;
+        EXPECT_TRUE(limits.clock);
+        EXPECT_EQ(limits.own_ms, 10000);
+        EXPECT_EQ(limits.increment_ms, 100);
+        EXPECT_EQ(limits.moves_to_go, 7);
+        EXPECT_EQ(limits.depth, 2);
+        EXPECT_EQ(engine->search.plan.timed, search == "Classic");
+    }
+}

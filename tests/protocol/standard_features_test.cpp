@@ -80,6 +80,27 @@ TEST(StandardFeatures, StartsFromTheStartPositionAndUcinewgameSetsItUp) {
     EXPECT_EQ(run_engine_script("ev\nquit\n"), Lines{"0"});
 }
 
+// "ucinewgame" then "go" searches the start position as a fresh engine does: the
+// old game's positions count for no repetition and its moves for no fifty-move count.
+TEST(StandardFeatures, UcinewgameForgetsTheOldGameForTheStrongSearch) {
+    const std::string strong = "setoption name Search value Strong\n";
+    const std::string dance = "g1f3 g8f6 f3g1 f6g8 ";
+    const auto reports = [](const Lines &lines) {
+        Lines kept;
+        const std::regex timing(" time [0-9]+ nps [0-9]+");
+        for (const std::string &line : lines)
+            if (line.rfind("info depth", 0) == 0 || line.rfind("bestmove", 0) == 0)
+                kept.push_back(std::regex_replace(line, timing, ""));
+        return kept;
+    };
+    const Lines fresh = reports(run_uci_script(strong + "ucinewgame\ngo depth 8\n"));
+    const Lines after_game = reports(run_uci_script(strong + "position startpos moves " + dance +
+                                                    dance + "e2e4\nucinewgame\ngo depth 8\n"));
+    ASSERT_FALSE(fresh.empty());
+    EXPECT_TRUE(contains(legal_after("", ""), bestmove_in(fresh)));
+    EXPECT_EQ(after_game, fresh);
+}
+
 TEST(StandardFeatures, DisplayWritesTheBoardAndAFenThatReadsBackTheSame) {
     const char *const fens[] = {
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",

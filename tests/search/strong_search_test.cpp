@@ -3,6 +3,7 @@
 // lone-king endings won against a real opponent.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <set>
@@ -485,4 +486,77 @@ TEST(StrongEvaluation, BishopsOfDifferentColoursHalveTheEndingsEdge) {
     EXPECT_GT(same, 50);
     EXPECT_GT(different, 0);
     EXPECT_LT(different * 3, same * 2);
+}
+
+namespace {
+
+struct DeepSearch {
+    int32_t depth = 0;
+    bool has_best = false;
+};
+
+// A depth-16 search from a middle game, with the engine's state on the heap as the
+// dialect keeps it.
+void *deep_search(void *out) {
+    auto engine = std::make_unique<StrongEngine>(16);
+    Position position;
+    load_fen(position, "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ - 0 8");
+    Recorder recorder;
+    NeverStop poll;
+    const StrongResult r = strong_search(*engine, position, {}, to_depth(16), recorder, poll);
+    *static_cast<DeepSearch *>(out) = {r.depth, r.has_best};
+    return nullptr;
+}
+
+} // namespace
+
+// A thread's stack is often far smaller than the main thread's (and a Windows
+// program's main stack is small too): a deep search must fit in half a megabyte.
+TEST(StrongSearch, ADeepSearchFitsInASmallStack) {
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 512 * 1024), 0);
+    DeepSearch result;
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attributes, deep_search, &result), 0);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+    pthread_attr_destroy(&attributes);
+    EXPECT_TRUE(result.has_best);
+    EXPECT_EQ(result.depth, 16);
+}
+
+namespace {
+
+class CountingPoll : public StrongPoll {
+  public:
+    explicit CountingPoll(uint32_t every) : every_(every) {}
+    PollAnswer poll() override {
+        ++polls;
+        return PollAnswer::GO_ON;
+    }
+    uint32_t interval() const override { return every_; }
+    int64_t polls = 0;
+
+  private:
+    uint32_t every_;
+};
+
+} // namespace
+
+// The search polls as often as its poll asks: a dialect reading input where nodes
+// are slow asks often.
+TEST(StrongSearch, PollsAtThePollsInterval) {
+    for (const uint32_t every : {128u, 1024u}) {
+        StrongEngine engine(4);
+        Position position;
+        load_fen(position, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+        StrongLimits limits;
+        limits.nodes = 51200;
+        CountingPoll poll(every);
+        Recorder recorder;
+        const StrongResult r = strong_search(engine, position, {}, limits, recorder, poll);
+        EXPECT_GE(r.nodes, 51200u);
+        // Once at the start, then every `every` nodes.
+        EXPECT_EQ(poll.polls, 1 + static_cast<int64_t>(r.nodes / every)) << every;
+    }
 }
