@@ -996,7 +996,6 @@ StrongResult Searcher::run() {
     Move ponder{};
     bool has_ponder = false;
     int32_t best_score = 0, completed = 0, stable = 0, previous_score = 0;
-    int32_t scores[5] = {}; // the best scores of the last iterations, by depth modulo 5
     for (int32_t depth = 1; depth <= depth_limit && !stop_; ++depth) {
         for (RootMove &r : root_)
             r.previous = r.score;
@@ -1052,17 +1051,14 @@ StrongResult Searcher::run() {
         completed = depth;
         stable = changed ? 0 : stable + 1;
         if (limits_.mate > 0 && best_score >= MATE_VALUE - (2 * limits_.mate - 1)) break;
-        scores[depth % 5] = best_score;
         if (!pondering_ && !limits_.infinite && plan_.timed && limits_.movetime_ms < 0) {
-            SearchTrend trend;
-            trend.stable_iterations = stable;
-            trend.score_drop_cp = depth > 1 ? previous_score - best_score : 0;
-            trend.drop_over_four = depth > 4 ? scores[(depth - 4) % 5] - best_score : 0;
             // The share of the nodes says little in the first few iterations.
-            trend.share_known = depth >= 8;
-            trend.best_move_share = static_cast<double>(root_[0].nodes) /
-                                    static_cast<double>(std::max<uint64_t>(nodes_, 1));
-            if (time_to_stop(plan_, trend, elapsed())) break;
+            const double share = static_cast<double>(root_[0].nodes) /
+                                 static_cast<double>(std::max<uint64_t>(nodes_, 1));
+            const double effort = depth >= 8 ? effort_scale(share) : 1.0;
+            const double target = static_cast<double>(plan_.soft_ms) *
+                                  soft_scale(stable, previous_score - best_score) * effort;
+            if (static_cast<double>(elapsed()) >= target * 0.75) break;
         }
         previous_score = best_score;
     }

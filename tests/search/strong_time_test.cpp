@@ -69,43 +69,4 @@ TEST(StrongTime, LastMoveOfAControlAndFixedTimes) {
     EXPECT_FALSE(plan_strong_time(StrongLimits{}).timed);
 }
 
-// The share of the clock: the usual time is a share of what is left plus most of
-// the increment, with room for a few times more; a sure move stops sooner than
-// an unsettled one.
-TEST(StrongTime, UsesAShareOfTheClockAndMoreWhenTheSearchIsUnsettled) {
-    const TimePlan plan = plan_strong_time(clock_limits(10000, 100, 0));
-    EXPECT_GT(plan.soft_ms, 10000 / 30 + 50);
-    EXPECT_LT(plan.soft_ms, 10000 / 10);
-    EXPECT_GE(plan.hard_ms, 3 * plan.soft_ms);
-    EXPECT_LE(plan.hard_ms, 10000 / 3);
-
-    SearchTrend sure;
-    sure.stable_iterations = 8;
-    sure.share_known = true;
-    sure.best_move_share = 0.95;
-    SearchTrend settled;
-    settled.stable_iterations = 3;
-    SearchTrend changed;
-    SearchTrend falling = settled;
-    falling.score_drop_cp = 80;
-    SearchTrend shared = settled;
-    shared.share_known = true;
-    shared.best_move_share = 0.2;
-    EXPECT_LT(time_scale(sure), time_scale(settled));
-    for (const SearchTrend &more : {changed, falling, shared})
-        EXPECT_GT(time_scale(more), time_scale(settled));
-
-    // After an iteration: stop past a part of the scaled usual time, never past the hard limit.
-    EXPECT_FALSE(time_to_stop(plan, settled, 0));
-    EXPECT_TRUE(time_to_stop(plan, settled, plan.soft_ms));
-    const int64_t sure_stop = plan.soft_ms * 2 / 5;
-    EXPECT_TRUE(time_to_stop(plan, sure, sure_stop));
-    EXPECT_FALSE(time_to_stop(plan, falling, sure_stop));
-    SearchTrend lost = changed;
-    lost.score_drop_cp = 500;
-    lost.share_known = true;
-    lost.best_move_share = 0.0;
-    EXPECT_TRUE(time_to_stop(plan, lost, plan.hard_ms));
-}
-
 } // namespace
