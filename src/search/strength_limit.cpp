@@ -9,12 +9,14 @@ namespace {
 
 // The budget at the lowest and the highest rating; between them it grows
 // geometrically with the rating.
-constexpr double NODES_AT_MIN = 64;
-constexpr double NODES_AT_MAX = 1000000;
+constexpr double NODES_AT_MIN = 300;
+constexpr double NODES_AT_MAX = 1200000;
 // The lines' temperature and the largest misjudgement at the lowest rating.
-constexpr double TEMPERATURE_AT_MIN = 60;
-constexpr double NOISE_AT_MIN = 50;
+constexpr double TEMPERATURE_AT_MIN = 50;
+constexpr double NOISE_AT_MIN = 36;
 constexpr int32_t CHOICE_LINES = 4;
+// Three plies see a piece left en prise and a stalemate at any budget.
+constexpr int32_t MIN_DEPTH = 3;
 // No line further behind the best than this many temperatures.
 constexpr int32_t MARGIN_TEMPERATURES = 3;
 
@@ -35,7 +37,9 @@ StrengthPlan plan_strength(StrengthSetting &setting, uint64_t root_key) {
     const double t = static_cast<double>(elo - STRENGTH_ELO_MIN) /
                      static_cast<double>(STRENGTH_ELO_MAX - STRENGTH_ELO_MIN);
     plan.limited = true;
-    plan.nodes = static_cast<int64_t>(NODES_AT_MIN * std::pow(NODES_AT_MAX / NODES_AT_MIN, t));
+    plan.min_depth = MIN_DEPTH;
+    if (elo < STRENGTH_ELO_MAX)
+        plan.nodes = static_cast<int64_t>(NODES_AT_MIN * std::pow(NODES_AT_MAX / NODES_AT_MIN, t));
     plan.temperature = static_cast<int32_t>(std::lround(TEMPERATURE_AT_MIN * (1 - t)));
     plan.lines = plan.temperature > 0 ? CHOICE_LINES : 1;
     plan.margin = MARGIN_TEMPERATURES * plan.temperature;

@@ -12,7 +12,8 @@
 #include <vector>
 
 constexpr int32_t STRENGTH_ELO_MIN = 1000;
-constexpr int32_t STRENGTH_ELO_MAX = 2800;
+// The top is full strength: every rating below it gives something up.
+constexpr int32_t STRENGTH_ELO_MAX = 2600;
 
 // The setting the options give.
 struct StrengthSetting {
@@ -25,6 +26,7 @@ struct StrengthSetting {
 struct StrengthPlan {
     bool limited = false;
     int64_t nodes = 0;       // the most nodes a move may take; 0: no budget
+    int32_t min_depth = 0;   // iterations finished before the budget applies
     int32_t lines = 1;       // best root lines searched to choose among
     int32_t temperature = 0; // centipawns behind the best that make a line e times less likely
     int32_t margin = 0;      // centipawns behind the best beyond which no line is chosen

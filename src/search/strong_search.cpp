@@ -1042,8 +1042,9 @@ StrongResult Searcher::run() {
                 report_line(depth, line);
             if (strength_.limited) {
                 finished.assign(root_.begin(), root_.begin() + lines);
-                // The budget cuts a search short only once an iteration has ended.
-                if (strength_.nodes > 0 && (node_cap_ <= 0 || strength_.nodes < node_cap_))
+                // The budget cuts a search short only once a few iterations have ended.
+                if (strength_.nodes > 0 && depth >= strength_.min_depth &&
+                    (node_cap_ <= 0 || strength_.nodes < node_cap_))
                     node_cap_ = strength_.nodes;
             }
         }
