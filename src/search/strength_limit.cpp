@@ -7,8 +7,11 @@
 
 namespace {
 
-// The budget at the lowest and the highest rating; between them it grows
-// geometrically with the rating.
+// The curves below run from the lowest rating to this one, where they would
+// give nothing up; the top rating cuts them short at full strength.
+constexpr int32_t CURVE_END = 2600;
+// The budget at the lowest rating and at the curves' end; between them it
+// grows geometrically with the rating.
 constexpr double NODES_AT_MIN = 300;
 constexpr double NODES_AT_MAX = 1200000;
 // The lines' temperature and the largest misjudgement at the lowest rating.
@@ -33,13 +36,13 @@ StrengthPlan plan_strength(StrengthSetting &setting, uint64_t root_key) {
     StrengthPlan plan;
     if (!setting.limited) return plan;
     const int32_t elo = std::clamp(setting.elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
-    // 0 at the lowest rating, 1 at the highest.
+    if (elo >= STRENGTH_ELO_MAX) return plan;
+    // 0 at the lowest rating, 1 at the curves' end.
     const double t = static_cast<double>(elo - STRENGTH_ELO_MIN) /
-                     static_cast<double>(STRENGTH_ELO_MAX - STRENGTH_ELO_MIN);
+                     static_cast<double>(CURVE_END - STRENGTH_ELO_MIN);
     plan.limited = true;
     plan.min_depth = MIN_DEPTH;
-    if (elo < STRENGTH_ELO_MAX)
-        plan.nodes = static_cast<int64_t>(NODES_AT_MIN * std::pow(NODES_AT_MAX / NODES_AT_MIN, t));
+    plan.nodes = static_cast<int64_t>(NODES_AT_MIN * std::pow(NODES_AT_MAX / NODES_AT_MIN, t));
     plan.temperature = static_cast<int32_t>(std::lround(TEMPERATURE_AT_MIN * (1 - t)));
     plan.lines = plan.temperature > 0 ? CHOICE_LINES : 1;
     plan.margin = MARGIN_TEMPERATURES * plan.temperature;

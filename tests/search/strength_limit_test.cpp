@@ -43,6 +43,7 @@ TEST(StrengthLimit, EachRatingStepGivesUpLess) {
     EXPECT_GE(plan_strength(setting, 1).nodes, 300);
     setting.elo = STRENGTH_ELO_MAX;
     const StrengthPlan top = plan_strength(setting, 1);
+    EXPECT_FALSE(top.limited);
     EXPECT_EQ(top.nodes, 0);
     EXPECT_EQ(top.lines, 1);
     EXPECT_EQ(top.eval_noise, 0);
@@ -77,7 +78,7 @@ TEST(StrengthLimit, ChoiceStaysWithinTheMarginAndVariesFromSearchToSearch) {
         {STRENGTH_ELO_MIN, {0, -MATE_VALUE + 5, -MATE_VALUE + 3}, {0}, false},
         {STRENGTH_ELO_MIN, {MATE_VALUE - 3, 200, 190}, {0}, false},
         // Near the top, a line 60 centipawns behind is outside the margin.
-        {2500, {60, 0, -10}, {0}, false},
+        {2200, {60, 0, -10}, {0}, false},
     };
     for (const auto &c : cases) {
         StrengthSetting setting{true, c.elo, 0};
