@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "protocol/strength_option.h"
 #include "protocol/strong_go.h"
 
 namespace {
@@ -75,6 +76,26 @@ const OptionTable standard_table = {
          // The position on the board follows at once; every later set-up too.
          e.options.chess960 = value.check;
          e.position.board.chess960 = value.check;
+         return std::string();
+     }},
+    {"UCI_LimitStrength",
+     OptionType::CHECK,
+     "false",
+     0,
+     0,
+     {},
+     [](Engine &e, const OptionValue &value) {
+         set_limit_strength(e, value.check);
+         return std::string();
+     }},
+    {"UCI_Elo",
+     OptionType::SPIN,
+     "1500",
+     STRENGTH_ELO_MIN,
+     STRENGTH_ELO_MAX,
+     {},
+     [](Engine &e, const OptionValue &value) {
+         set_strength_elo(e, value.spin);
          return std::string();
      }},
     {"UCI_ShowWDL",

@@ -281,6 +281,8 @@ class Searcher {
     std::vector<RootMove> root_;
 
     uint64_t nodes_ = 0;
+    int64_t node_cap_ = 0; // the go line's nodes, or the strength's budget once it applies
+    StrengthPlan strength_;
     uint64_t next_poll_ = 0;
     uint64_t poll_interval_ = std::max<uint32_t>(poll_.interval(), 1);
     int32_t seldepth_ = 0;
@@ -355,12 +357,13 @@ int32_t Searcher::evaluate(int32_t ply) {
     }
 #endif
     return net_output(strong_net_weights, accumulators_[ply], side_index(pos_.side_to_move),
-                      popcount(bits.occupied));
+                      popcount(bits.occupied)) +
+           strength_eval_noise(strength_, keys_[root_index_ + ply]);
 }
 
 void Searcher::count_node() {
     ++nodes_;
-    if (limits_.nodes > 0 && nodes_ >= static_cast<uint64_t>(limits_.nodes)) stop_ = true;
+    if (node_cap_ > 0 && nodes_ >= static_cast<uint64_t>(node_cap_)) stop_ = true;
     if (nodes_ >= next_poll_) {
         next_poll_ = nodes_ + poll_interval_;
         check_limits();
@@ -942,6 +945,10 @@ StrongResult Searcher::run() {
     start_ms_ = clock_ms();
     plan_ = plan_strong_time(limits_);
     keys_[root_index_] = position_key(pos_);
+    node_cap_ = limits_.nodes;
+    // Analysis (an endless or a mate search) runs at full strength.
+    if (!limits_.infinite && limits_.mate <= 0)
+        strength_ = plan_strength(engine_.strength, keys_[root_index_]);
     fifty_[0] = root_fifty_;
     accumulated_[0] = false;
     table_.new_search();
@@ -986,7 +993,11 @@ StrongResult Searcher::run() {
         });
     }
 
-    const int32_t lines = std::clamp(limits_.multipv, 1, static_cast<int32_t>(root_.size()));
+    const int32_t shown = std::clamp(limits_.multipv, 1, static_cast<int32_t>(root_.size()));
+    const int32_t lines = std::clamp(std::max(limits_.multipv, strength_.lines), 1,
+                                     static_cast<int32_t>(root_.size()));
+    // The lines of the last finished iteration, best first, to choose among.
+    std::vector<RootMove> finished;
     int32_t depth_limit = STRONG_MAX_PLY - 1;
     if (limits_.depth > 0) depth_limit = std::min(depth_limit, limits_.depth);
     if (limits_.mate > 0 && limits_.depth <= 0)
@@ -1034,8 +1045,15 @@ StrongResult Searcher::run() {
             std::stable_sort(
                 root_.begin(), root_.begin() + lines,
                 [](const RootMove &a, const RootMove &b) { return a.score > b.score; });
-            for (int32_t line = 0; line < lines; ++line)
+            for (int32_t line = 0; line < shown; ++line)
                 report_line(depth, line);
+            if (strength_.limited) {
+                finished.assign(root_.begin(), root_.begin() + lines);
+                // The budget cuts a search short only once a few iterations have ended.
+                if (strength_.nodes > 0 && depth >= strength_.min_depth &&
+                    (node_cap_ <= 0 || strength_.nodes < node_cap_))
+                    node_cap_ = strength_.nodes;
+            }
         }
         // An iteration cut short counts only for a new best move it proved better,
         // or when no iteration has ended.
@@ -1063,6 +1081,20 @@ StrongResult Searcher::run() {
         previous_score = best_score;
     }
 
+    // Against a lone king, or with one, the best line: the mate must not wander.
+    const BoardBits &bits = pos_.board.bits;
+    const bool lone_king =
+        !(bits.colour[0] & ~bits.type[KING]) || !(bits.colour[1] & ~bits.type[KING]);
+    if (!finished.empty() && !lone_king) {
+        std::vector<int32_t> scores;
+        for (const RootMove &line : finished)
+            scores.push_back(line.score);
+        const RootMove &chosen = finished[static_cast<size_t>(choose_line(strength_, scores))];
+        best = chosen.move;
+        best_score = chosen.score;
+        has_ponder = chosen.pv.size() > 1;
+        if (has_ponder) ponder = chosen.pv[1];
+    }
     // Without a line of two moves, the table may know the reply.
     if (!has_ponder) {
         play(best, 0);

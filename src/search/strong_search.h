@@ -14,6 +14,7 @@
 #include "board/zobrist.h"
 #include "movegen/move_list.h"
 #include "search/hash_table.h"
+#include "search/strength_limit.h"
 
 constexpr int32_t STRONG_MAX_PLY = 128;
 
@@ -126,6 +127,8 @@ class StrongEngine {
     static constexpr size_t CORRECTION_SIZE = 16384;
     int32_t correction[2][CORRECTION_SIZE] = {};
     MoveStore move_store;
+    // Playing below full strength (off: the search is as strong as it can be).
+    StrengthSetting strength;
 };
 
 // Searches the position and leaves it as it found it. The history holds the

@@ -37,7 +37,8 @@ TEST(NodeUci, AClientLibraryReadsTheHandshakeOptionsInfoLinesAndBestmove) {
     const std::string &json = out[0];
     EXPECT_NE(json.find("\"name\":\"Vaskel 0.1\""), std::string::npos) << json;
     EXPECT_NE(json.find("\"options\":[\"Ponder\",\"Move Overhead\",\"Search\",\"Hash\",\"Clear "
-                        "Hash\",\"MultiPV\",\"UCI_Chess960\",\"UCI_ShowWDL\"]"),
+                        "Hash\",\"MultiPV\",\"UCI_Chess960\",\"UCI_LimitStrength\",\"UCI_Elo\","
+                        "\"UCI_ShowWDL\"]"),
               std::string::npos)
         << json;
     EXPECT_NE(json.find("\"depths\":[1,2,3,4]"), std::string::npos) << json;

@@ -324,9 +324,10 @@ TEST(StrongSearch, OddBoardsGetALegalMoveOrNone) {
 
 namespace {
 
-// Plays one game from the position, the strong search as White against
-// stockfish at full strength as Black; the result as White's points.
-std::string play_out(const std::string &fen, const std::string &stockfish) {
+// Plays one game from the position, the strong search (at the strength given)
+// as White against stockfish at full strength as Black; the result as White's points.
+std::string play_out(const std::string &fen, const std::string &stockfish,
+                     const StrengthSetting &strength = {}) {
     ChildProcess opponent({stockfish});
     opponent.send_line("uci");
     opponent.read_until("uciok");
@@ -338,6 +339,7 @@ std::string play_out(const std::string &fen, const std::string &stockfish) {
     GameHistory history;
     history.reset(position.halfmove_clock);
     StrongEngine engine(8);
+    engine.strength = strength;
     std::string moves;
     std::map<uint64_t, int> seen;
     for (int ply = 0; ply < 200; ++ply) {
@@ -383,6 +385,14 @@ TEST(StrongSearch, MatesALoneKingWithQueenOrRookAgainstStockfish) {
     };
     for (const char *fen : fens)
         EXPECT_EQ(play_out(fen, stockfish), "mate") << fen;
+}
+
+TEST(StrongSearch, MatesWithQueenAgainstALoneKingAtEveryStrength) {
+    const std::string stockfish = find_program("stockfish");
+    if (stockfish.empty()) GTEST_SKIP() << "stockfish is not installed";
+    for (int32_t elo : {STRENGTH_ELO_MIN, 1800, STRENGTH_ELO_MAX})
+        EXPECT_EQ(play_out("8/8/8/4k3/8/8/8/3QK3 w - - 0 1", stockfish, {true, elo, 0}), "mate")
+            << elo;
 }
 
 namespace {
