@@ -12,10 +12,13 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// The search's lines with the fields that depend on the clock taken out.
-Lines search_lines(const std::string &setup) {
+// The search's lines with the fields that depend on the clock taken out. Classic
+// needs millions of nodes at depth 7 here, too slow under the sanitizers: it
+// searches to depth 5.
+Lines search_lines(const std::string &setup, int depth = 7) {
     ChildProcess engine({uci_engine_path()});
-    engine.send(setup + "position startpos moves e2e4 e7e5\ngo depth 7\n");
+    engine.send(setup + "position startpos moves e2e4 e7e5\ngo depth " + std::to_string(depth) +
+                "\n");
     engine.close_input();
     const std::regex clocked(" (time|nps) \\d+");
     Lines lines;
@@ -54,9 +57,9 @@ TEST(StrengthOption, EloActsOnlyWithLimitStrengthAndOnlyOnStrong) {
     EXPECT_EQ(search_lines(strong + low + on + "setoption name UCI_LimitStrength value false\n"),
               full);
 
-    const Lines plain = search_lines(classic);
+    const Lines plain = search_lines(classic, 5);
     ASSERT_GT(plain.size(), 1u);
-    EXPECT_EQ(search_lines(classic + low + on), plain);
+    EXPECT_EQ(search_lines(classic + low + on, 5), plain);
 }
 
 TEST(StrengthOption, ALimitedSearchAnswersStop) {
