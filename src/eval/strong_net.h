@@ -22,7 +22,8 @@ constexpr int32_t net_bucket(int32_t men) {
     return (men - 1) / 4 < NET_BUCKETS - 1 ? (men - 1) / 4 : NET_BUCKETS - 1;
 }
 
-struct NetWeights {
+// Aligned so that each row starts on a vector's boundary.
+struct alignas(32) NetWeights {
     int16_t input[NET_INPUTS][NET_HIDDEN];
     int16_t input_bias[NET_HIDDEN];
     int16_t output[NET_BUCKETS][2 * NET_HIDDEN]; // the side to move's half first
@@ -51,3 +52,13 @@ void net_update(const NetWeights &w, const BoardBits &before, const BoardBits &a
 // The score for the side to move (0 White, 1 Black) with `men` on the board,
 // in centipawns.
 int32_t net_output(const NetWeights &w, const NetAccumulator &acc, int32_t to_move, int32_t men);
+
+// The code the functions above run: plain integer code, or the processor's
+// vector instructions, which give the same results to the bit. The fastest
+// that this build and processor have is taken at start-up.
+enum class NetPath { PLAIN, SSE2, AVX2 };
+bool net_path_supported(NetPath path);
+NetPath net_path();
+// Runs `path` from now on, so that tests can compare the paths; false, and
+// nothing changed, if it is not supported.
+bool net_use_path(NetPath path);

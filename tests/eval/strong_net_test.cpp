@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,39 +27,102 @@ int32_t score_of(const Position &pos) {
                       popcount(pos.board.bits.occupied));
 }
 
-// The hidden layer carried from move to move, as the search carries it, equals
-// the one filled afresh, whatever the move.
-TEST(StrongNet, LayerCarriedThroughMovesEqualsAFreshOne) {
+bool castles(const Position &pos, const Move &move) {
+    const Piece *mover = pos.board.squares[move.from_file][move.from_rank];
+    return move.is_castling ||
+           (type_of(mover->code) == KING && std::abs(move.to_file - move.from_file) == 2);
+}
+
+// Runs each path the build and processor support, then the start-up one again.
+struct PathsInTurn {
+    const NetPath start_up = net_path();
+    std::vector<NetPath> paths;
+    PathsInTurn() {
+        for (NetPath path : {NetPath::PLAIN, NetPath::SSE2, NetPath::AVX2})
+            if (net_path_supported(path)) paths.push_back(path);
+    }
+    ~PathsInTurn() { net_use_path(start_up); }
+};
+
+// Along random games from a few positions, with captures, castling, promotions
+// and en passant, every path's layer carried from move to move, as the search
+// carries it, and its layer filled afresh equal the plain code's fresh one, and
+// every path scores that layer as the plain code does, in each bucket for
+// either side to move.
+TEST(StrongNet, EveryPathCarriesFillsAndScoresTheLayerAsThePlainCode) {
+    const PathsInTurn turn;
+    // Start-up took the fastest path there is.
+    EXPECT_EQ(turn.start_up, turn.paths.back());
+
     const char *starts[] = {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
                             "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
                             "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-                            "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1"};
+                            "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+                            "r3k2r/pp3ppp/8/8/3pP3/8/PP3PPP/R3K2R b KQ e3 0 1"};
     MoveStore store;
     uint32_t seed = 7;
+    int32_t castlings = 0, en_passants = 0, promotions = 0, clipped_low = 0, clipped_high = 0;
     for (const char *fen : starts) {
         Position pos;
         load_fen(pos, fen);
-        NetAccumulator carried;
-        net_refresh(strong_net_weights, pos.board.bits, carried);
+        std::vector<NetAccumulator> carried(turn.paths.size());
+        for (size_t i = 0; i < turn.paths.size(); ++i) {
+            net_use_path(turn.paths[i]);
+            net_refresh(strong_net_weights, pos.board.bits, carried[i]);
+        }
         for (int32_t ply = 0; ply < 120; ++ply) {
             const MoveList moves = generate_legal_moves(store, pos, nullptr);
             if (moves.empty()) break;
-            // Two moves in three take or promote when one can, so that those are many.
+            // Two moves in three take, promote or castle when one can, so that those are many.
             std::vector<Move> loud, all(moves.begin(), moves.end());
             for (const Move &m : all)
-                if (m.captured || m.is_promotion) loud.push_back(m);
+                if (m.captured || m.is_promotion || castles(pos, m)) loud.push_back(m);
             seed = seed * 1103515245u + 12345u;
             const std::vector<Move> &from = loud.empty() || seed % 3 == 0 ? all : loud;
             const Move move = from[(seed >> 8) % from.size()];
             const BoardBits before = pos.board.bits;
+            castlings += castles(pos, move);
+            en_passants += move.is_en_passant;
+            promotions += move.is_promotion;
             make_move(pos, move);
-            NetAccumulator next, fresh;
-            net_update(strong_net_weights, before, pos.board.bits, carried, next);
-            net_refresh(strong_net_weights, pos.board.bits, fresh);
-            ASSERT_TRUE(same_layer(next, fresh)) << fen << " at ply " << ply;
-            carried = next;
+
+            net_use_path(NetPath::PLAIN);
+            NetAccumulator expected;
+            net_refresh(strong_net_weights, pos.board.bits, expected);
+            for (int32_t side = 0; side < 2; ++side)
+                for (int32_t i = 0; i < NET_HIDDEN; ++i) {
+                    clipped_low += expected.side[side][i] < 0;
+                    clipped_high += expected.side[side][i] > NET_CLIP;
+                }
+            int32_t scores[NET_BUCKETS][2];
+            for (int32_t bucket = 0; bucket < NET_BUCKETS; ++bucket)
+                for (int32_t to_move = 0; to_move < 2; ++to_move)
+                    scores[bucket][to_move] =
+                        net_output(strong_net_weights, expected, to_move, bucket * 4 + 1);
+
+            for (size_t i = 0; i < turn.paths.size(); ++i) {
+                const int path = static_cast<int>(turn.paths[i]);
+                net_use_path(turn.paths[i]);
+                NetAccumulator next, fresh;
+                net_update(strong_net_weights, before, pos.board.bits, carried[i], next);
+                net_refresh(strong_net_weights, pos.board.bits, fresh);
+                ASSERT_TRUE(same_layer(next, expected)) << path << " " << fen << " at ply " << ply;
+                ASSERT_TRUE(same_layer(fresh, expected)) << path << " " << fen << " at ply " << ply;
+                for (int32_t bucket = 0; bucket < NET_BUCKETS; ++bucket)
+                    for (int32_t to_move = 0; to_move < 2; ++to_move)
+                        ASSERT_EQ(net_output(strong_net_weights, expected, to_move, bucket * 4 + 1),
+                                  scores[bucket][to_move])
+                            << path << " " << fen << " at ply " << ply << " bucket " << bucket;
+                carried[i] = next;
+            }
         }
     }
+    // The games held every kind of move, and layers that the output clips at both ends.
+    EXPECT_GT(castlings, 0);
+    EXPECT_GT(en_passants, 0);
+    EXPECT_GT(promotions, 0);
+    EXPECT_GT(clipped_low, 0);
+    EXPECT_GT(clipped_high, 0);
 }
 
 // The same position with the colours exchanged and the board turned over.

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+
+#include "eval/strong_net.h"
+
+// The network's inner loops: plain integer code, the reference, and on x86-64
+// vector code too. Every set gives the same results to the bit.
+//
+// SSE2 is in every x86-64 processor. AVX2 is built for x86-64 too, in
+// functions of its own, and taken only where the processor has it; it is left
+// out on Windows, whose compiler cannot keep 32-byte values aligned on the
+// stack.
+#if defined(__x86_64__)
+#define VASKEL_NET_SSE2 1
+#if !defined(_WIN32)
+#define VASKEL_NET_AVX2 1
+#endif
+#endif
+
+struct NetKernels {
+    // One side's hidden layer: `to` is `from` with the NET_HIDDEN-long rows
+    // `added` added and `removed` taken away, each sum wrapping as an int16.
+    void (*accumulate)(const int16_t *from, int16_t *to, const int16_t *const *added,
+                       int32_t added_count, const int16_t *const *removed, int32_t removed_count);
+    // The output before its bias: `us` then `them`, each value clipped to
+    // [0, NET_CLIP], times the 2 * NET_HIDDEN `weights`.
+    int32_t (*output)(const int16_t *us, const int16_t *them, const int16_t *weights);
+};
+
+extern const NetKernels NET_PLAIN_KERNELS;
+#ifdef VASKEL_NET_SSE2
+extern const NetKernels NET_SSE2_KERNELS;
+#endif
+#ifdef VASKEL_NET_AVX2
+extern const NetKernels NET_AVX2_KERNELS;
+#endif
+
+// The set the network's functions use (net_use_path).
+const NetKernels &net_kernels();
