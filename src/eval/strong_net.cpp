@@ -35,14 +35,20 @@ void net_refresh(const NetWeights &w, const BoardBits &bits, NetAccumulator &acc
 
 void net_update(const NetWeights &w, const BoardBits &before, const BoardBits &after,
                 const NetAccumulator &from, NetAccumulator &to) {
+    // The squares whose man changed, so that the types no move touched are passed over.
+    Bitboard changed = (before.colour[0] ^ after.colour[0]) | (before.colour[1] ^ after.colour[1]);
+    for (PieceCode type = PAWN; type <= KING; ++type)
+        changed |= before.type[type] ^ after.type[type];
     Rows added, removed;
-    for (int32_t colour = 0; colour < 2; ++colour)
-        for (PieceCode type = PAWN; type <= KING; ++type) {
+    for (PieceCode type = PAWN; type <= KING; ++type) {
+        if (!((before.type[type] | after.type[type]) & changed)) continue;
+        for (int32_t colour = 0; colour < 2; ++colour) {
             const Bitboard was = before.colour[colour] & before.type[type];
             const Bitboard is = after.colour[colour] & after.type[type];
             note(w, removed, colour, type, was & ~is);
             note(w, added, colour, type, is & ~was);
         }
+    }
     for (int32_t side = 0; side < 2; ++side)
         net_kernels().accumulate(from.side[side], to.side[side], added.row[side], added.count,
                                  removed.row[side], removed.count);
