@@ -350,7 +350,8 @@ bool has_pieces(const BoardBits &bits, int32_t side) {
            (bits.type[KNIGHT] | bits.type[BISHOP] | bits.type[ROOK] | bits.type[QUEEN]);
 }
 
-int32_t strong_evaluate(const Position &pos, const EvalParams &params) {
+int32_t strong_evaluate(const Position &pos) {
+    const EvalParams &params = strong_eval_params;
     const BoardBits &bits = pos.board.bits;
     int32_t phase = 0;
     Attacks attacks[2];

@@ -16,8 +16,7 @@ constexpr int32_t strong_piece_value[8] = {0, 100, 320, 330, 500, 950, 0, 0};
 
 // Every weight of the evaluation, in centipawns unless said otherwise. Arrays of
 // 8 are indexed by piece type; `advance` counts ranks from the side's own first
-// rank (a pawn at home has advance 1). Only int32_t members, so that the tuner
-// can treat the record as one array of weights.
+// rank (a pawn at home has advance 1).
 struct EvalParams {
     int32_t value_mg[8], value_eg[8];
     // By piece type, from White's point of view, the eighth rank first, files a to h.
@@ -50,10 +49,7 @@ struct EvalParams {
 extern const EvalParams strong_eval_params;
 
 // The score from the side to move's point of view.
-int32_t strong_evaluate(const Position &pos, const EvalParams &params);
-inline int32_t strong_evaluate(const Position &pos) {
-    return strong_evaluate(pos, strong_eval_params);
-}
+int32_t strong_evaluate(const Position &pos);
 
 // Whether neither side has the material to mate: no pawns, rooks or queens,
 // and at most one knight or bishop on the board.

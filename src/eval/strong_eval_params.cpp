@@ -1,5 +1,5 @@
-// The evaluation's weights. The numbers are written by the tuner
-// (bench/tune_eval.cpp, `vaskel_tune fit`), which prints this whole file.
+// The hand-set evaluation's weights, as a fit to quiet positions of games left
+// them when the evaluation still scored every board.
 
 #include "eval/strong_eval.h"
 
