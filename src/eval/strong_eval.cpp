@@ -39,15 +39,6 @@ PawnMasks make_pawn_masks() {
 
 const PawnMasks pawn_masks = make_pawn_masks();
 
-Bitboard make_light_squares() {
-    Bitboard light = 0;
-    for (int32_t s = 0; s < 64; ++s)
-        if ((file_of(s) + rank_of(s)) % 2 == 1) light |= bit(s);
-    return light;
-}
-
-const Bitboard LIGHT_SQUARES = make_light_squares();
-
 // Where a White [0] or Black [1] man on each square reads the piece-square tables.
 struct TableIndex {
     uint8_t of[2][64];
@@ -303,7 +294,8 @@ Score evaluate_side(const EvalParams &p, const BoardBits &bits, int32_t side, bo
 
 // The side's pressure on the enemy: the attack on the enemy king, with the
 // checks it can give from squares the enemy does not guard, and the enemy men
-// it attacks with profit.
+// it attacks that nothing defends. (Threats to the enemy's pieces need pieces
+// on both sides, which a board with a bare king never has.)
 Score evaluate_pressure(const EvalParams &p, const BoardBits &bits, int32_t side,
                         const Attacks &own, const Attacks &enemy) {
     Score score;
@@ -324,17 +316,9 @@ Score evaluate_pressure(const EvalParams &p, const BoardBits &bits, int32_t side
     // with more than one piece joining in.
     if (own.king_attackers >= 2) score.add(std::min(units * units / 4, p.king_attack_cap), 0);
 
-    const Bitboard pieces = enemy_men & ~bits.type[PAWN] & ~bits.type[KING];
-    const int32_t by_pawn = count_if_any(own.by[PAWN] & pieces);
-    const int32_t by_minor = count_if_any((own.by[KNIGHT] | own.by[BISHOP]) & enemy_men &
-                                          (bits.type[ROOK] | bits.type[QUEEN]));
-    const int32_t by_rook = count_if_any(own.by[ROOK] & enemy_men & bits.type[QUEEN]);
-    // Pieces attacked and not defended at all, pawns among them.
+    // Men attacked and not defended at all, pawns among them.
     const int32_t hanging = count_if_any(own.all & ~enemy.all & enemy_men & ~bits.type[KING]);
-    score.add(by_pawn * p.threat_pawn_mg + by_minor * p.threat_minor_mg +
-                  by_rook * p.threat_rook_mg + hanging * p.hanging_mg,
-              by_pawn * p.threat_pawn_eg + by_minor * p.threat_minor_eg +
-                  by_rook * p.threat_rook_eg + hanging * p.hanging_eg);
+    score.add(hanging * p.hanging_mg, hanging * p.hanging_eg);
     return score;
 }
 
@@ -365,14 +349,7 @@ int32_t strong_evaluate(const Position &pos) {
     }
     phase = std::min(phase, FULL_PHASE);
     const int32_t mg = side_score[0].mg - side_score[1].mg;
-    int32_t eg = side_score[0].eg - side_score[1].eg;
-    // Bishops on squares of different colours and nothing else but pawns: the
-    // side behind holds many of these endings a pawn or two down.
-    const Bitboard bishops = bits.type[BISHOP];
-    if ((bits.type[KNIGHT] | bits.type[ROOK] | bits.type[QUEEN]) == 0 &&
-        popcount(bishops & bits.colour[0]) == 1 && popcount(bishops & bits.colour[1]) == 1 &&
-        popcount(bishops & LIGHT_SQUARES) == 1)
-        eg /= 2;
+    const int32_t eg = side_score[0].eg - side_score[1].eg;
     int32_t score = (mg * phase + eg * (FULL_PHASE - phase)) / FULL_PHASE;
 
     // Endings: drive a lone king to the edge and bring the own king close; and

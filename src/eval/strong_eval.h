@@ -1,11 +1,11 @@
 #pragma once
 
-// The hand-set evaluation: material and piece-square values tapered from the
-// middlegame to the endgame, mobility, pawn structure, king safety, the bishop
-// pair, rooks on open files, and what it takes to mate a lone king. The strong
-// search scores boards with its network, and with this against a bare king.
-// Scores are in centipawns. Only for boards with one king of each colour,
-// White or Black to move, and no odd pieces.
+// The hand-set evaluation, which the strong search uses only where a side has
+// nothing but its king (its network scores every other board): material and
+// piece-square values tapered from the middlegame to the endgame, mobility,
+// pawn structure, king safety, the bishop pair, rooks on open files, and what
+// it takes to mate a lone king. Scores are in centipawns. Only for boards with
+// one king of each colour, White or Black to move, and no odd pieces.
 
 #include <cstdint>
 
@@ -40,10 +40,7 @@ struct EvalParams {
     int32_t outpost_mg[8], outpost_eg[8];     // by piece type: a minor no pawn can drive off
     int32_t rook_seventh_mg, rook_seventh_eg; // with enemy pawns there or the king behind
     int32_t safe_check[8]; // king attack units, by piece type, for a check on an unguarded square
-    int32_t threat_pawn_mg, threat_pawn_eg;   // per piece a pawn attacks
-    int32_t threat_minor_mg, threat_minor_eg; // per rook or queen a minor piece attacks
-    int32_t threat_rook_mg, threat_rook_eg;   // per queen a rook attacks
-    int32_t hanging_mg, hanging_eg;           // per man attacked and not defended
+    int32_t hanging_mg, hanging_eg; // per man attacked and not defended
 };
 
 extern const EvalParams strong_eval_params;

@@ -169,12 +169,6 @@ const EvalParams strong_eval_params = {
     5, // rook_seventh_mg
     20, // rook_seventh_eg
     {0, 0, 4, 2, 4, 3, 0, 0}, // safe_check
-    50, // threat_pawn_mg
-    30, // threat_pawn_eg
-    30, // threat_minor_mg
-    20, // threat_minor_eg
-    30, // threat_rook_mg
-    15, // threat_rook_eg
     20, // hanging_mg
     15, // hanging_eg
 };

@@ -472,9 +472,17 @@ TEST(StrongEvaluation, SeesBothColoursAlike) {
         "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ - 0 8",
         "8/8/8/4k3/8/8/8/3QK3 w - - 0 1",
         "6k1/5ppp/8/8/8/8/R4PPP/6K1 b - - 0 1",
-        // outposts, a rook on the seventh, pieces attacked by pawns and left hanging, checks
+        // outposts, a rook on the seventh, men left hanging, checks
         "r4rk1/1R3ppp/p2p4/2pNp3/2P1P1n1/3P2q1/P4PPP/3Q1RK1 w - - 0 1",
         "2r3k1/pp3ppp/2n1b3/3pP3/3P1B2/q1N2N2/5PPP/R2Q2K1 b - - 0 1",
+        // boards where Strong uses it, with a bare king: the drive to the edge;
+        // passed, connected and isolated pawns, a rook on the seventh, an
+        // outpost; the lone king's race against pawns and a man it attacks that
+        // nothing defends; an attack on the bare king with checks
+        "8/8/8/3k4/8/8/8/R3K3 b - - 0 1",
+        "4k3/R7/8/3N4/2P5/8/5PP1/6K1 b - - 0 1",
+        "8/8/1P6/8/8/3p4/2K5/r6k w - - 0 1",
+        "6k1/8/5QN1/8/8/8/8/6K1 w - - 0 1",
     };
     for (const char *fen : fens) {
         Position position;
@@ -483,19 +491,6 @@ TEST(StrongEvaluation, SeesBothColoursAlike) {
         load_fen(position, mirrored(fen));
         EXPECT_EQ(strong_evaluate(position), score) << fen << " / " << mirrored(fen);
     }
-}
-
-// A pawn up with bishops on squares of different colours is worth less than the
-// same pawn up with bishops of one colour: the side behind often holds the first.
-TEST(StrongEvaluation, BishopsOfDifferentColoursHalveTheEndingsEdge) {
-    Position position;
-    load_fen(position, "4k3/5p2/3b4/8/3P4/2P5/4B3/4K3 w - - 0 1"); // d6 and e2: different colours
-    const int32_t different = strong_evaluate(position);
-    load_fen(position, "4k3/5p2/4b3/8/3P4/2P5/4B3/4K3 w - - 0 1"); // e6 and e2: one colour
-    const int32_t same = strong_evaluate(position);
-    EXPECT_GT(same, 50);
-    EXPECT_GT(different, 0);
-    EXPECT_LT(different * 3, same * 2);
 }
 
 namespace {
