@@ -29,6 +29,7 @@ const NetKernels *kernels_of(NetPath path) {
 NetPath active_path = NetPath::PLAIN;
 const NetKernels *active = &NET_PLAIN_KERNELS;
 
+// Each path is faster than the one before it: the last supported one stays.
 struct TakeTheFastest {
     TakeTheFastest() {
         for (NetPath path : {NetPath::SSE2, NetPath::AVX2})
