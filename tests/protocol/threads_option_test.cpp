@@ -100,8 +100,9 @@ TEST(ThreadsOption, CommandsAtRandomMomentsAreAnsweredAsOnOneThread) {
         int ready = 0;
         for (const std::string &line : out) {
             if (line == "readyok") ++ready;
-            if (starts_with(line, "info"))
+            if (starts_with(line, "info")) {
                 EXPECT_TRUE(std::regex_match(line, report)) << "seed " << seed << ": " << line;
+            }
             std::smatch m;
             if (!starts_with(line, "bestmove")) continue;
             ASSERT_TRUE(std::regex_match(line, m, bestmove)) << "seed " << seed << ": " << line;
