@@ -316,7 +316,7 @@ class Searcher {
 void Searcher::check_limits() {
     if (team_) {
         team_->publish_nodes(thread_, nodes_);
-        if (thread_ == 0) others_nodes_ = team_->nodes_of_others(0);
+        others_nodes_ = team_->nodes_of_others(thread_);
     }
     const PollAnswer answer = poll_.poll();
     if (answer == PollAnswer::STOP) {
@@ -1174,11 +1174,10 @@ void Searcher::start_helpers() {
     const size_t helpers = engine_.helpers.size();
     own_team_ = std::make_unique<StrongTeam>(helpers + 1);
     team_ = own_team_.get();
-    // The helpers search until told to stop: thread 0 keeps the clock and the
-    // node count, for all.
+    // The helpers search until told to stop, thread 0 keeping the clock; each
+    // thread stops at the node limit, which counts all.
     helper_limits_ = limits_;
     helper_limits_.infinite = true;
-    helper_limits_.nodes = 0;
     for (size_t i = 0; i < helpers; ++i) {
         helper_boards_.push_back(std::make_unique<Position>());
         copy_position(pos_, *helper_boards_.back());

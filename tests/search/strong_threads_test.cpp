@@ -116,7 +116,8 @@ TEST(StrongThreads, TheNodeLimitCountsEveryThread) {
     limits.nodes = 30000;
     const StrongResult r = search_fen(engine, MIDDLEGAME, limits, recorder);
     EXPECT_GE(r.nodes, 30000u);
-    // The calling thread sums the others' counts at its polls, every 1024 of its nodes.
+    // Each thread sums the counts at its polls: the calling thread every 1024 of
+    // its nodes here, the others every 256.
     EXPECT_LT(r.nodes, 30000u + 3 * 2048u);
     ASSERT_FALSE(recorder.iterations.empty());
     EXPECT_LE(recorder.iterations.back().nodes, r.nodes);
