@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the command loop, in-process, through a pipe, and checks
 // the board after every command. Each input is a script of command lines, with an
-// optional first line "!" that chooses the standard dialect with the strong search,
-// then an optional line "#..." of text that arrives while a search runs.
+// optional first line "!" that chooses the standard dialect with the strong search
+// ("!2" to "!4": on that many threads), then an optional line "#..." of text that
+// arrives while a search runs.
 
 #include <algorithm>
 #include <cctype>
@@ -129,6 +130,8 @@ std::string capped(const std::string &line, bool standard, Caps &caps) {
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (lower.find("hash") != std::string::npos && lower.find("clear") == std::string::npos)
             return "setoption name Hash value 2";
+        // So are the threads, each of which holds a few megabytes.
+        if (lower.find("threads") != std::string::npos) return "setoption name Threads value 3";
     }
     if (command != "perfit") return line;
     const int32_t cap = ++caps.perfts > MAX_PERFTS ? 0 : MAX_PERFT_DEPTH;
@@ -278,7 +281,9 @@ void bound_queued_searches(std::vector<std::string> &lines) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::vector<std::string> lines = split_lines(std::string(data, data + size));
-    const bool standard = !lines.empty() && lines[0] == "!";
+    const bool standard = !lines.empty() && (lines[0] == "!" || lines[0] == "!2" ||
+                                             lines[0] == "!3" || lines[0] == "!4");
+    const std::string threads = standard && lines[0].size() == 2 ? lines[0].substr(1) : "1";
     if (standard) lines.erase(lines.begin());
     const auto engine = make_engine(standard ? standard_dialect : default_dialect);
     engine->dialect->start(*engine);
@@ -302,6 +307,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                     lines.end());
         bound_queued_searches(lines);
         // The strong search; every option is in reach of the script.
+        lines.insert(lines.begin(), "setoption name Threads value " + threads);
         lines.insert(lines.begin(), "setoption name Search value Strong");
     }
     std::string script;

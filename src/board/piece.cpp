@@ -88,6 +88,25 @@ void clear_board(Board &board) {
     board.bits = BoardBits{};
 }
 
+void copy_position(const Position &from, Position &to) {
+    clear_board(to.board);
+    for (int32_t file = 0; file < 8; ++file)
+        for (int32_t rank = 0; rank < 8; ++rank) {
+            const Piece *piece = from.board.squares[file][rank];
+            if (!piece) continue;
+            Piece *copy = create_piece(to.board, piece->code, file, rank);
+            copy->moved = piece->moved;
+            if (piece == from.board.white_king) to.board.white_king = copy;
+            if (piece == from.board.black_king) to.board.black_king = copy;
+        }
+    to.board.chess960 = from.board.chess960;
+    to.ep_file = from.ep_file;
+    to.ep_rank = from.ep_rank;
+    to.side_to_move = from.side_to_move;
+    to.halfmove_clock = from.halfmove_clock;
+    to.fullmove_number = from.fullmove_number;
+}
+
 Board::~Board() {
     clear_board(*this);
 }

@@ -125,6 +125,10 @@ Piece *create_piece(Board &board, PieceCode code, int32_t file, int32_t rank);
 // Frees every record of the set-up and empties the board.
 void clear_board(Board &board);
 
+// Sets `to` up as the position `from` holds: the men on the board with their
+// castling rights, the side to move, the en-passant square and the counters.
+void copy_position(const Position &from, Position &to);
+
 // Adds two 32-bit numbers as the machine does, wrapping instead of overflowing.
 inline int32_t wrapping_add(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));

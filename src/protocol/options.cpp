@@ -46,6 +46,16 @@ const OptionTable standard_table = {
      4096,
      {},
      [](Engine &e, const OptionValue &value) { return resize_strong_hash(e, value.spin); }},
+    {"Threads",
+     OptionType::SPIN,
+     "1",
+     1,
+     STRONG_MAX_THREADS,
+     {},
+     [](Engine &e, const OptionValue &value) {
+         set_strong_threads(e, value.spin);
+         return std::string();
+     }},
     {"Clear Hash",
      OptionType::BUTTON,
      "",

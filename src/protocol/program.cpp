@@ -3,16 +3,18 @@
 #include <memory>
 #include <string>
 
+#include "board/text_stream.h"
 #include "platform/platform.h"
 #include "protocol/commands.h"
 #include "protocol/engine_io.h"
 #include "protocol/options.h"
 #include "protocol/poll.h"
 #include "search/bench.h"
+#include "search/strong_search.h"
 
 namespace {
 
-const char *const HELP_TEXT = R"(Usage: vaskel [--uci | -h | --help | --version | bench]
+const char *const HELP_TEXT = R"(Usage: vaskel [--uci | -h | --help | --version | bench [threads N]]
        vaskel-uci
 
 Vaskel is a chess engine. A chess program starts it and talks to it in UCI over
@@ -25,6 +27,7 @@ standard input and output; you can also type commands at the console.
   --version        the name and version
   bench            fixed perfts and searches: nodes, time and speed of each,
                    then the node total
+  bench threads N  the strong searches on N threads: time and speed only
 
 Try: uci, position startpos moves e2e4, go depth 5, print, quit)";
 
@@ -58,6 +61,31 @@ void run_bench(Engine &e) {
     write_results(e, run_strong_bench_jobs(e.position), "strong total nodes ");
 }
 
+// The strong searches on several threads: how many threads visit no set number
+// of nodes, so only the time to each depth and the speed mean anything.
+void run_threaded_bench(Engine &e, int32_t threads) {
+    uint64_t nodes = 0;
+    uint64_t ms = 0;
+    for (const BenchResult &r : run_strong_bench_jobs(e.position, threads)) {
+        send_line(e, r.job + ": time " + std::to_string(r.ms) + " nps " +
+                         std::to_string(r.ms ? r.nodes * 1000 / r.ms : 0));
+        nodes += r.nodes;
+        ms += r.ms;
+    }
+    send_line(e, "strong threads " + std::to_string(threads) + ": time " + std::to_string(ms) +
+                     " nps " + std::to_string(ms ? nodes * 1000 / ms : 0));
+}
+
+// The N of "bench threads N", or 0 when the words are not that.
+int32_t bench_threads(int argc, char **argv) {
+    if (argc != 4 || std::string(argv[2]) != "threads") return 0;
+    TextStream in(argv[3]);
+    int32_t threads = 0;
+    std::string rest;
+    if (!in.read_int(threads) || in.read_word(rest)) return 0;
+    return threads >= 1 && threads <= STRONG_MAX_THREADS ? threads : 0;
+}
+
 } // namespace
 
 int run_program(int argc, char **argv, const Dialect &chosen) {
@@ -78,6 +106,17 @@ int run_program(int argc, char **argv, const Dialect &chosen) {
     }
     // The engine is large (the search's tables): it lives on the heap. The bench
     // polls as the default dialect does, whichever program runs it.
+    if (option == "bench" && argc > 2) {
+        const int32_t threads = bench_threads(argc, argv);
+        if (threads == 0) {
+            const std::string message =
+                "bench takes: threads N (1 to " + std::to_string(STRONG_MAX_THREADS) + ")\n";
+            write_output(2, message.data(), message.size());
+            return 2;
+        }
+        run_threaded_bench(*std::make_unique<Engine>(default_dialect), threads);
+        return 0;
+    }
     if (option == "bench") {
         run_bench(*std::make_unique<Engine>(default_dialect));
         return 0;

@@ -102,6 +102,10 @@ void clear_strong_hash(Engine &e) {
     engine(e).hash.clear();
 }
 
+void set_strong_threads(Engine &e, int32_t count) {
+    engine(e).set_threads(count);
+}
+
 void strong_new_game(Engine &e) {
     engine(e).new_game();
     e.strong.history.reset(0);

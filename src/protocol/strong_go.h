@@ -13,6 +13,9 @@
 // Gives the hash table a new size; returns why it could not (the old table stays).
 std::string resize_strong_hash(Engine &e, int32_t megabytes);
 void clear_strong_hash(Engine &e);
+// The threads the strong search uses (Classic uses one). Lines read during a
+// search wait for its end, so a change applies from the next search.
+void set_strong_threads(Engine &e, int32_t count);
 
 // "ucinewgame": the table, the statistics and the game record start empty.
 void strong_new_game(Engine &e);

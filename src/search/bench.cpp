@@ -64,11 +64,12 @@ class NoPoll : public SearchPoll {
 
 } // namespace
 
-std::vector<BenchResult> run_strong_bench_jobs(Position &pos) {
+std::vector<BenchResult> run_strong_bench_jobs(Position &pos, int32_t threads) {
     std::vector<BenchResult> results;
     for (const Job &job : strong_jobs) {
         load_fen(pos, job.fen);
         StrongEngine engine(16);
+        engine.set_threads(threads);
         StrongLimits limits;
         limits.depth = job.depth;
         QuietReporter reporter;

@@ -20,5 +20,5 @@ std::vector<BenchResult> run_bench_jobs(SearchState &s, Position &pos, SearchPol
 std::vector<BenchResult> run_bench_jobs(SearchState &s, Position &pos);
 
 // The strong search's jobs: depth-limited searches, each with a fresh engine,
-// with a node total of their own.
-std::vector<BenchResult> run_strong_bench_jobs(Position &pos);
+// with a node total of their own (on one thread; on more, the nodes vary).
+std::vector<BenchResult> run_strong_bench_jobs(Position &pos, int32_t threads = 1);

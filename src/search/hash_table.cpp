@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "platform/platform.h"
@@ -54,48 +55,66 @@ void HashTable::FreeBuckets::operator()(Bucket *buckets) const {
     free_table(buckets, bytes);
 }
 
+// Only between searches: no other thread touches the table then.
 void HashTable::clear() {
-    std::fill_n(buckets_.get(), count_, Bucket{});
+    std::memset(static_cast<void *>(buckets_.get()), 0, count_ * sizeof(Bucket));
     age_ = 0;
+}
+
+void HashTable::write(Slot &slot, const HashEntry &e) {
+    const uint64_t data = uint64_t{static_cast<uint16_t>(e.score)} |
+                          uint64_t{static_cast<uint16_t>(e.static_eval)} << 16 |
+                          uint64_t{e.move} << 32 | uint64_t{e.depth} << 48 |
+                          uint64_t{e.bound_and_age} << 56;
+    slot.check.store(e.key ^ data, std::memory_order_relaxed);
+    slot.data.store(data, std::memory_order_relaxed);
 }
 
 void HashTable::store(uint64_t key, int32_t score, int32_t static_eval, uint16_t move,
                       int32_t depth, Bound bound) {
     Bucket &b = buckets_[index(key)];
     // The same position, else the entry worth least: shallow and from old searches.
-    HashEntry *target = &b.entry[0];
+    Slot *slot = &b.slot[0];
+    HashEntry old = read(*slot);
     int32_t lowest = INT32_MAX;
-    for (HashEntry &e : b.entry) {
+    for (Slot &s : b.slot) {
+        const HashEntry e = read(s);
         if (e.key == key) {
-            target = &e;
+            slot = &s;
+            old = e;
             break;
         }
         const int32_t age = (age_ - (e.bound_and_age >> 2)) & 63;
         const int32_t worth = e.bound() == Bound::NONE ? -1000 : e.depth - 8 * age;
         if (worth < lowest) {
             lowest = worth;
-            target = &e;
+            slot = &s;
+            old = e;
         }
     }
     // A search without a best move keeps the move found before.
-    if (move == 0 && target->key == key) move = target->move;
+    if (move == 0 && old.key == key) move = old.move;
     // A deeper result of the same position stays unless this one is exact.
-    if (target->key == key && bound != Bound::EXACT && depth + 2 < target->depth &&
-        ((target->bound_and_age >> 2) == age_))
+    if (old.key == key && bound != Bound::EXACT && depth + 2 < old.depth &&
+        ((old.bound_and_age >> 2) == age_))
         return;
-    target->key = key;
-    target->score = static_cast<int16_t>(score);
-    target->static_eval = static_cast<int16_t>(static_eval);
-    target->move = move;
-    target->depth = static_cast<uint8_t>(depth < 0 ? 0 : depth > 255 ? 255 : depth);
-    target->bound_and_age = static_cast<uint8_t>(static_cast<uint8_t>(bound) | (age_ << 2));
+    HashEntry e;
+    e.key = key;
+    e.score = static_cast<int16_t>(score);
+    e.static_eval = static_cast<int16_t>(static_eval);
+    e.move = move;
+    e.depth = static_cast<uint8_t>(depth < 0 ? 0 : depth > 255 ? 255 : depth);
+    e.bound_and_age = static_cast<uint8_t>(static_cast<uint8_t>(bound) | (age_ << 2));
+    write(*slot, e);
 }
 
 int32_t HashTable::hashfull() const {
     const size_t sample = std::min<size_t>(count_, 250);
     int32_t used = 0;
     for (size_t i = 0; i < sample; ++i)
-        for (const HashEntry &e : buckets_[i].entry)
+        for (const Slot &slot : buckets_[i].slot) {
+            const HashEntry e = read(slot);
             if (e.bound() != Bound::NONE && (e.bound_and_age >> 2) == age_) ++used;
+        }
     return sample ? static_cast<int32_t>(used * 1000 / (sample * BUCKET)) : 0;
 }

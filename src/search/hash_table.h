@@ -1,16 +1,22 @@
 #pragma once
 
 // The strong search's transposition table: what an earlier search learned about
-// a position, found again by its key.
+// a position, found again by its key. Every thread of a search reads and writes
+// it at once, without locks: an entry is two 64-bit words, its data and the key
+// XOR the data, each read and written whole. A reader that meets an entry half
+// written by another thread finds a key that matches nothing, and passes it by.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 // Whether a stored score is exact or only a bound on the true score.
 enum class Bound : uint8_t { NONE = 0, UPPER = 1, LOWER = 2, EXACT = 3 };
 
+// An entry as read from the table.
 struct HashEntry {
     uint64_t key = 0;
     int16_t score = 0;
@@ -46,11 +52,13 @@ class HashTable {
     // A new search: entries of older searches give way first.
     void new_search() { age_ = static_cast<uint8_t>((age_ + 1) & 63); }
 
-    // The entry for the key, or nullptr.
-    const HashEntry *probe(uint64_t key) const {
-        for (const HashEntry &e : buckets_[index(key)].entry)
-            if (e.key == key && e.bound() != Bound::NONE) return &e;
-        return nullptr;
+    // The entry for the key, if the table holds one.
+    std::optional<HashEntry> probe(uint64_t key) const {
+        for (const Slot &slot : buckets_[index(key)].slot) {
+            const HashEntry e = read(slot);
+            if (e.key == key && e.bound() != Bound::NONE) return e;
+        }
+        return std::nullopt;
     }
     void store(uint64_t key, int32_t score, int32_t static_eval, uint16_t move, int32_t depth,
                Bound bound);
@@ -61,10 +69,30 @@ class HashTable {
 
   private:
     static constexpr size_t BUCKET = 4;
+    // Zeroed words are an empty entry. Relaxed order suffices: the XOR tells
+    // whether the two words belong together.
+    struct Slot {
+        std::atomic<uint64_t> check; // the key XOR the data
+        std::atomic<uint64_t> data;
+    };
     // A bucket fills one cache line and never straddles two.
     struct alignas(64) Bucket {
-        HashEntry entry[BUCKET];
+        Slot slot[BUCKET];
     };
+    // The data word: score, static score and move in the low 48 bits, then the
+    // depth, then the bound and age.
+    static HashEntry read(const Slot &slot) {
+        const uint64_t data = slot.data.load(std::memory_order_relaxed);
+        HashEntry e;
+        e.key = slot.check.load(std::memory_order_relaxed) ^ data;
+        e.score = static_cast<int16_t>(data & 0xFFFF);
+        e.static_eval = static_cast<int16_t>((data >> 16) & 0xFFFF);
+        e.move = static_cast<uint16_t>((data >> 32) & 0xFFFF);
+        e.depth = static_cast<uint8_t>((data >> 48) & 0xFF);
+        e.bound_and_age = static_cast<uint8_t>(data >> 56);
+        return e;
+    }
+    static void write(Slot &slot, const HashEntry &entry);
     struct FreeBuckets {
         size_t bytes;
         void operator()(Bucket *buckets) const;

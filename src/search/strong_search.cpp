@@ -15,6 +15,7 @@
 #include "movegen/move_list.h"
 #include "platform/platform.h"
 #include "search/exchange.h"
+#include "search/strong_team.h"
 #include "search/strong_time.h"
 
 namespace {
@@ -105,10 +106,13 @@ struct ScoredMove {
 
 class Searcher {
   public:
-    Searcher(StrongEngine &engine, Position &pos, const GameHistory &history,
-             const StrongLimits &limits, StrongReporter &reporter, StrongPoll &poll)
-        : engine_(engine), table_(engine.hash), store_(engine.move_store), pos_(pos),
-          limits_(limits), reporter_(reporter), poll_(poll) {
+    // Thread 0 of the team, or the only one when there is none, polls and reports.
+    Searcher(StrongEngine &engine, StrongThreadData &data, Position &pos,
+             const GameHistory &history, const StrongLimits &limits, StrongReporter &reporter,
+             StrongPoll &poll, StrongTeam *team = nullptr, size_t thread = 0)
+        : engine_(engine), data_(data), table_(engine.hash), store_(data.move_store), pos_(pos),
+          history_(history), limits_(limits), reporter_(reporter), poll_(poll), team_(team),
+          thread_(thread) {
         keys_ = history.keys;
         root_index_ = static_cast<int32_t>(keys_.size());
         keys_.resize(keys_.size() + STRONG_MAX_PLY + 1);
@@ -116,6 +120,7 @@ class Searcher {
     }
 
     StrongResult run();
+    uint64_t nodes() const { return nodes_; }
 
   private:
     // A cut node is one expected to fail high: a zero-window search whose parent
@@ -148,6 +153,13 @@ class Searcher {
     void learn_correction(int32_t raw_eval, int32_t best, int32_t depth);
     void count_node();
     void check_limits();
+    // The nodes of every thread of the search.
+    uint64_t all_nodes() const { return team_ ? nodes_ + team_->nodes_of_others(thread_) : nodes_; }
+    // Thread 0 starts the others on the same root, and at the end stops them
+    // and takes a helper's line that went deeper (or as deep, to a better score).
+    void start_helpers();
+    void finish_helpers(Move &best, int32_t &best_score, int32_t &completed, bool &has_ponder,
+                        Move &ponder);
     // A mate search proves its mate in full width: nothing is pruned or reduced.
     bool pruning() const { return limits_.mate <= 0; }
     int64_t elapsed() const { return static_cast<int32_t>(clock_ms() - start_ms_); }
@@ -169,7 +181,7 @@ class Searcher {
     // The same with the rows one and two plies back already found.
     int32_t quiet_score(const Move &move, const int16_t *const rows[2]) const;
     int16_t &capture_score(const Move &move) {
-        return engine_
+        return data_
             .capture_history[piece_index(move)][to_square(move)][type_of(move.captured->code)];
     }
     void remember_captures(const Move &best, const ScoredMove *tried, int32_t count,
@@ -240,12 +252,21 @@ class Searcher {
     int32_t journaling_ = 0;
 
     StrongEngine &engine_;
+    StrongThreadData &data_;
     HashTable &table_;
     MoveStore &store_;
     Position &pos_;
+    const GameHistory &history_;
     const StrongLimits &limits_;
     StrongReporter &reporter_;
     StrongPoll &poll_;
+    StrongTeam *team_;
+    size_t thread_;
+    // Thread 0's: the team it leads, and the others' boards and limits.
+    std::unique_ptr<StrongTeam> own_team_;
+    std::vector<std::unique_ptr<Position>> helper_boards_;
+    StrongLimits helper_limits_;
+    uint64_t others_nodes_ = 0; // the other threads' nodes at the last poll
 
     std::vector<uint64_t> keys_; // the game's keys, then one per ply of the path
     int32_t root_index_ = 0;
@@ -293,6 +314,10 @@ class Searcher {
 };
 
 void Searcher::check_limits() {
+    if (team_) {
+        team_->publish_nodes(thread_, nodes_);
+        others_nodes_ = team_->nodes_of_others(thread_);
+    }
     const PollAnswer answer = poll_.poll();
     if (answer == PollAnswer::STOP) {
         stop_ = true;
@@ -310,13 +335,13 @@ size_t correction_slot(const BoardBits &bits) {
     const uint64_t white = bits.type[PAWN] & bits.colour[0];
     const uint64_t black = bits.type[PAWN] & bits.colour[1];
     const uint64_t mixed = white * 0x9E3779B97F4A7C15ull ^ black * 0xC2B2AE3D27D4EB4Full;
-    return static_cast<size_t>((mixed >> 40) % StrongEngine::CORRECTION_SIZE);
+    return static_cast<size_t>((mixed >> 40) % StrongThreadData::CORRECTION_SIZE);
 }
 
 int32_t Searcher::corrected(int32_t raw_eval, int32_t ply) const {
     const int32_t side = side_index(pos_.side_to_move);
     const BoardBits &bits = pos_.board.bits;
-    const int32_t fix = bits.type[PAWN] ? engine_.correction[side][correction_slot(bits)] / 256 : 0;
+    const int32_t fix = bits.type[PAWN] ? data_.correction[side][correction_slot(bits)] / 256 : 0;
     return std::clamp(toward_fifty(raw_eval + fix, ply), -MATE_BOUND + 1, MATE_BOUND - 1);
 }
 
@@ -324,7 +349,7 @@ int32_t Searcher::corrected(int32_t raw_eval, int32_t ply) const {
 void Searcher::learn_correction(int32_t raw_eval, int32_t best, int32_t depth) {
     constexpr int32_t LIMIT = 64 * 256;
     const int32_t side = side_index(pos_.side_to_move);
-    int32_t &entry = engine_.correction[side][correction_slot(pos_.board.bits)];
+    int32_t &entry = data_.correction[side][correction_slot(pos_.board.bits)];
     const int32_t weight = std::min(depth + 1, 16);
     const int32_t gap = std::clamp((best - raw_eval) * 256, -LIMIT, LIMIT);
     entry = std::clamp((entry * (256 - weight) + gap * weight) / 256, -LIMIT, LIMIT);
@@ -363,7 +388,7 @@ int32_t Searcher::evaluate(int32_t ply) {
 
 void Searcher::count_node() {
     ++nodes_;
-    if (node_cap_ > 0 && nodes_ >= static_cast<uint64_t>(node_cap_)) stop_ = true;
+    if (node_cap_ > 0 && nodes_ + others_nodes_ >= static_cast<uint64_t>(node_cap_)) stop_ = true;
     if (nodes_ >= next_poll_) {
         next_poll_ = nodes_ + poll_interval_;
         check_limits();
@@ -401,7 +426,7 @@ int16_t *Searcher::continuation_row(int32_t ply, int32_t back) {
     if (ply < back || path_piece_[ply - back] < 0) return nullptr;
     const size_t before = static_cast<size_t>(path_piece_[ply - back]) * 64 +
                           static_cast<size_t>(path_to_[ply - back]);
-    return &engine_.continuation[before * 12 * 64];
+    return &data_.continuation[before * 12 * 64];
 }
 
 int16_t *Searcher::continuation(int32_t ply, int32_t back, int32_t piece, int32_t to) {
@@ -411,7 +436,7 @@ int16_t *Searcher::continuation(int32_t ply, int32_t back, int32_t piece, int32_
 
 int32_t Searcher::quiet_score(const Move &move, const int16_t *const rows[2]) const {
     const int32_t piece = piece_index(move), to = to_square(move);
-    int32_t score = engine_.history[side_index(pos_.side_to_move)][from_square(move)][to];
+    int32_t score = data_.history[side_index(pos_.side_to_move)][from_square(move)][to];
     for (int32_t back = 0; back < 2; ++back)
         if (rows[back]) score += rows[back][piece * 64 + to];
     return score;
@@ -438,7 +463,7 @@ int32_t Searcher::order(const MoveList &moves, ScoredMove *scored, uint16_t hash
     int32_t loud = 0;
     const uint16_t previous = ply > 0 ? path_move_[ply - 1] : 0;
     const uint16_t counter =
-        previous ? engine_.counter_moves[previous & 63][(previous >> 6) & 63] : 0;
+        previous ? data_.counter_moves[previous & 63][(previous >> 6) & 63] : 0;
     const int16_t *const rows[2] = {continuation_row(ply, 1), continuation_row(ply, 2)};
     // Read once: the scores written below could, for all the compiler knows,
     // change the list's bounds.
@@ -505,11 +530,11 @@ void Searcher::remember_quiet(const Move &best, const ScoredMove *tried, int32_t
         write(killers_[ply][0], code);
     }
     if (const uint16_t previous = ply > 0 ? path_move_[ply - 1] : 0)
-        write(engine_.counter_moves[previous & 63][(previous >> 6) & 63], code);
+        write(data_.counter_moves[previous & 63][(previous >> 6) & 63], code);
     const int32_t side = side_index(pos_.side_to_move);
     const int32_t bonus = std::min(depth * depth, 400);
     auto adjust = [&](const Move &m, int32_t delta) {
-        int32_t &h = engine_.history[side][from_square(m)][to_square(m)];
+        int32_t &h = data_.history[side][from_square(m)][to_square(m)];
         write(h, nudged(h, delta));
         const int32_t piece = piece_index(m), to = to_square(m);
         for (int32_t back = 1; back <= 2; ++back)
@@ -572,7 +597,7 @@ int32_t Searcher::quiescence(int32_t alpha, int32_t beta, int32_t ply) {
     if (ply >= STRONG_MAX_PLY) return evaluate(ply);
 
     const uint64_t key = keys_[root_index_ + ply];
-    const HashEntry *entry = table_.probe(key);
+    const std::optional<HashEntry> entry = table_.probe(key);
     if (entry && settles(*entry, ply, alpha, beta)) return score_from_hash(entry->score, ply);
 
     PositionBits pb;
@@ -645,7 +670,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
 
     const uint64_t key = keys_[root_index_ + ply];
     const uint16_t excluded = excluded_[ply];
-    const HashEntry *entry = table_.probe(key);
+    const std::optional<HashEntry> entry = table_.probe(key);
     const uint16_t hash_move = entry ? entry->move : 0;
     if (entry && !excluded && !pv_node && entry->depth >= depth && fifty_[ply] < 90 &&
         settles(*entry, ply, alpha, beta))
@@ -884,7 +909,7 @@ int32_t Searcher::search_root(int32_t alpha, int32_t beta, int32_t depth, int32_
         RootMove &root = root_[i];
         const Move &move = root.move;
         if (line == 0)
-            reporter_.root_move_started({depth, move, static_cast<int32_t>(i) + 1, nodes_});
+            reporter_.root_move_started({depth, move, static_cast<int32_t>(i) + 1, all_nodes()});
         const uint64_t nodes_before = nodes_;
         play(move, 0);
         const BoardBits &after = pos_.board.bits;
@@ -933,9 +958,9 @@ void Searcher::report_line(int32_t depth, int32_t line) {
     it.seldepth = std::max(seldepth_, depth);
     it.multipv = line + 1;
     it.score = user_score(root_[line].score);
-    it.nodes = nodes_;
+    it.nodes = all_nodes();
     it.time_ms = elapsed();
-    it.nps = it.time_ms > 0 ? nodes_ * 1000 / static_cast<uint64_t>(it.time_ms) : 0;
+    it.nps = it.time_ms > 0 ? it.nodes * 1000 / static_cast<uint64_t>(it.time_ms) : 0;
     it.hashfull = table_.hashfull();
     it.pv = root_[line].pv;
     reporter_.iteration_done(it);
@@ -951,7 +976,7 @@ StrongResult Searcher::run() {
         strength_ = plan_strength(engine_.strength, keys_[root_index_]);
     fifty_[0] = root_fifty_;
     accumulated_[0] = false;
-    table_.new_search();
+    if (thread_ == 0) table_.new_search();
     StrongResult result;
 
     PositionBits pb;
@@ -980,7 +1005,7 @@ StrongResult Searcher::run() {
     // Earlier scores order the root moves: captures and the table's move first.
     {
         ScoredMove *scored = scored_[0].data();
-        const HashEntry *entry = table_.probe(keys_[root_index_]);
+        const std::optional<HashEntry> entry = table_.probe(keys_[root_index_]);
         const int32_t count = std::min(legal.size(), MOST_MOVES);
         order(legal, scored, entry ? entry->move : 0, 0);
         std::stable_sort(root_.begin(), root_.end(), [&](const RootMove &a, const RootMove &b) {
@@ -1007,6 +1032,7 @@ StrongResult Searcher::run() {
     Move ponder{};
     bool has_ponder = false;
     int32_t best_score = 0, completed = 0, stable = 0, previous_score = 0;
+    if (!engine_.helpers.empty() && thread_ == 0 && !strength_.limited) start_helpers();
     for (int32_t depth = 1; depth <= depth_limit && !stop_; ++depth) {
         for (RootMove &r : root_)
             r.previous = r.score;
@@ -1081,6 +1107,7 @@ StrongResult Searcher::run() {
         previous_score = best_score;
     }
 
+    if (own_team_) finish_helpers(best, best_score, completed, has_ponder, ponder);
     // Against a lone king, or with one, the best line: the mate must not wander.
     const BoardBits &bits = pos_.board.bits;
     const bool lone_king =
@@ -1098,7 +1125,7 @@ StrongResult Searcher::run() {
     // Without a line of two moves, the table may know the reply.
     if (!has_ponder) {
         play(best, 0);
-        if (const HashEntry *entry = table_.probe(keys_[root_index_ + 1])) {
+        if (const std::optional<HashEntry> entry = table_.probe(keys_[root_index_ + 1])) {
             PositionBits after;
             analyse_position(pos_, after, false);
             for (const Move &reply : generate_legal_moves(store_, pos_, after, nullptr))
@@ -1115,9 +1142,96 @@ StrongResult Searcher::run() {
     result.ponder = ponder;
     result.score = user_score(best_score);
     result.depth = completed;
-    result.nodes = nodes_;
+    result.nodes = all_nodes();
     reporter_.search_finished({true, best, has_ponder, ponder});
     return result;
+}
+
+// A helper's poll: thread 0's word to stop.
+class TeamPoll : public StrongPoll {
+  public:
+    explicit TeamPoll(const StrongTeam &team) : team_(team) {}
+    PollAnswer poll() override { return team_.stopped() ? PollAnswer::STOP : PollAnswer::GO_ON; }
+    uint32_t interval() const override { return 256; }
+
+  private:
+    const StrongTeam &team_;
+};
+
+// A helper's reports: its best line, kept for thread 0.
+class TeamReporter : public StrongReporter {
+  public:
+    explicit TeamReporter(StrongIteration &line) : line_(line) {}
+    void iteration_done(const StrongIteration &it) override {
+        if (it.multipv == 1) line_ = it;
+    }
+
+  private:
+    StrongIteration &line_;
+};
+
+void Searcher::start_helpers() {
+    const size_t helpers = engine_.helpers.size();
+    own_team_ = std::make_unique<StrongTeam>(helpers + 1);
+    team_ = own_team_.get();
+    // The helpers search until told to stop, thread 0 keeping the clock; each
+    // thread stops at the node limit, which counts all.
+    helper_limits_ = limits_;
+    helper_limits_.infinite = true;
+    for (size_t i = 0; i < helpers; ++i) {
+        helper_boards_.push_back(std::make_unique<Position>());
+        copy_position(pos_, *helper_boards_.back());
+    }
+    engine_.pool.start([this](size_t i) {
+        StrongTeam &team = *team_;
+        TeamReporter reporter(team.line(i + 1));
+        TeamPoll poll(team);
+        const auto helper =
+            std::make_unique<Searcher>(engine_, *engine_.helpers[i], *helper_boards_[i], history_,
+                                       helper_limits_, reporter, poll, &team, i + 1);
+        helper->run();
+        team.publish_nodes(i + 1, helper->nodes());
+    });
+}
+
+// The move of this board that is the same as a move found on another.
+std::optional<Move> same_on_board(MoveStore &store, Position &pos, const Move &move) {
+    for (const Move &m : generate_legal_moves(store, pos, nullptr))
+        if (same_move(m, move)) return m;
+    return std::nullopt;
+}
+
+void Searcher::finish_helpers(Move &best, int32_t &best_score, int32_t &completed, bool &has_ponder,
+                              Move &ponder) {
+    team_->stop();
+    engine_.pool.wait();
+    // Several lines are shown as thread 0 found them, and its best line is the first.
+    if (limits_.multipv > 1) return;
+    const size_t helper = team_->better_helper(completed, user_score(best_score));
+    if (helper == 0) return;
+    StrongIteration line = team_->line(helper);
+    const std::optional<Move> move = same_on_board(store_, pos_, line.pv[0]);
+    if (!move) return;
+    best = *move;
+    best_score = line.score.mate ? (line.score.value > 0 ? MATE_VALUE + 1 - 2 * line.score.value
+                                                         : -MATE_VALUE - 2 * line.score.value)
+                                 : line.score.value;
+    completed = line.depth;
+    has_ponder = false;
+    if (line.pv.size() > 1) {
+        play(best, 0);
+        if (const std::optional<Move> reply = same_on_board(store_, pos_, line.pv[1])) {
+            ponder = *reply;
+            has_ponder = true;
+        }
+        take_back(best);
+    }
+    // The line played is the last one shown.
+    line.nodes = all_nodes();
+    line.time_ms = elapsed();
+    line.nps = line.time_ms > 0 ? line.nodes * 1000 / static_cast<uint64_t>(line.time_ms) : 0;
+    line.hashfull = table_.hashfull();
+    reporter_.iteration_done(line);
 }
 
 // A board the search cannot describe: the first legal move, searched no further.
@@ -1145,6 +1259,22 @@ uint16_t encode_move(const Move &move) {
 
 void StrongEngine::new_game() {
     hash.clear();
+    main.clear();
+    for (const std::unique_ptr<StrongThreadData> &data : helpers)
+        data->clear();
+}
+
+void StrongEngine::set_threads(int32_t count) {
+    const size_t helper_count = static_cast<size_t>(std::clamp(count, 1, STRONG_MAX_THREADS) - 1);
+    if (helper_count == helpers.size()) return;
+    pool.resize(0);
+    helpers.resize(helper_count);
+    for (std::unique_ptr<StrongThreadData> &data : helpers)
+        if (!data) data = std::make_unique<StrongThreadData>();
+    pool.resize(helper_count);
+}
+
+void StrongThreadData::clear() {
     for (auto &side : history)
         for (auto &from : side)
             for (int32_t &h : from)
@@ -1162,9 +1292,10 @@ void StrongEngine::new_game() {
 
 StrongResult strong_search(StrongEngine &engine, Position &pos, const GameHistory &history,
                            const StrongLimits &limits, StrongReporter &reporter, StrongPoll &poll) {
-    if (!sound_board(pos)) return plain_result(engine.move_store, pos, reporter);
+    if (!sound_board(pos)) return plain_result(engine.main.move_store, pos, reporter);
     // The searcher's arrays by ply are large: they live on the heap, so that a deep
     // search needs little of the thread's stack.
-    const auto searcher = std::make_unique<Searcher>(engine, pos, history, limits, reporter, poll);
+    const auto searcher =
+        std::make_unique<Searcher>(engine, engine.main, pos, history, limits, reporter, poll);
     return searcher->run();
 }

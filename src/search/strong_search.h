@@ -7,6 +7,7 @@
 // nothing itself.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "movegen/move_list.h"
 #include "search/hash_table.h"
 #include "search/strength_limit.h"
+#include "search/thread_pool.h"
 
 constexpr int32_t STRONG_MAX_PLY = 128;
 
@@ -101,15 +103,12 @@ struct StrongResult {
     uint64_t nodes = 0;
 };
 
-// What the strong search keeps between searches, owned by whoever runs it,
-// and the room for its move lists.
-class StrongEngine {
-  public:
-    explicit StrongEngine(size_t hash_megabytes = 16) : hash(hash_megabytes) {}
-    // A new game: the table and the move-ordering statistics are emptied.
-    void new_game();
+// What one thread of the strong search keeps between searches: its move
+// statistics and the room for its move lists.
+struct StrongThreadData {
+    // Empties the statistics, as for a new game.
+    void clear();
 
-    HashTable hash;
     int32_t history[2][64][64] = {};
     // The quiet move that last refuted a move, by that move's from and to squares.
     uint16_t counter_moves[64][64] = {};
@@ -127,11 +126,36 @@ class StrongEngine {
     static constexpr size_t CORRECTION_SIZE = 16384;
     int32_t correction[2][CORRECTION_SIZE] = {};
     MoveStore move_store;
-    // Playing below full strength (off: the search is as strong as it can be).
-    StrengthSetting strength;
 };
 
-// Searches the position and leaves it as it found it. The history holds the
+// The most threads a search may use.
+constexpr int32_t STRONG_MAX_THREADS = 256;
+
+// What the strong search keeps between searches, owned by whoever runs it.
+class StrongEngine {
+  public:
+    explicit StrongEngine(size_t hash_megabytes = 16) : hash(hash_megabytes) {}
+    // A new game: the table and the move-ordering statistics are emptied.
+    void new_game();
+    // The threads a search uses, the caller's among them (1 to
+    // STRONG_MAX_THREADS); the others wait in a pool between searches.
+    void set_threads(int32_t count);
+    int32_t threads() const { return static_cast<int32_t>(helpers.size()) + 1; }
+
+    HashTable hash;
+    StrongThreadData main; // the calling thread's
+    // Playing below full strength (off: the search is as strong as it can be).
+    // A limited search uses one thread: the levels were measured so.
+    StrengthSetting strength;
+    // The other threads' data, and the threads.
+    std::vector<std::unique_ptr<StrongThreadData>> helpers;
+    ThreadPool pool;
+};
+
+// Searches the position and leaves it as it found it, with the engine's
+// threads: they share the table and search the same root, each on its own board
+// with its own statistics; the calling thread alone polls, reports and decides
+// when to stop and which move to play. The history holds the
 // keys of the game's earlier positions and the fifty-move count. On a board the
 // search cannot describe soundly (no king, two kings, odd pieces, no side to
 // move, the side not to move in check) it plays the first legal move.

@@ -6,6 +6,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -98,8 +99,8 @@ TEST(StrongSearch, HashKeepsMateDistancesRelativeToTheNode) {
     const uint64_t key = 0x123456789abcdefu;
     // Mate in 3 plies from a node at ply 4: the root sees MATE - 7.
     table.store(key, score_to_hash(MATE_VALUE - 7, 4), 0, 0, 5, Bound::EXACT);
-    const HashEntry *e = table.probe(key);
-    ASSERT_NE(e, nullptr);
+    const std::optional<HashEntry> e = table.probe(key);
+    ASSERT_TRUE(e);
     EXPECT_EQ(score_from_hash(e->score, 4), MATE_VALUE - 7);
     EXPECT_EQ(score_from_hash(e->score, 0), MATE_VALUE - 3);
     EXPECT_EQ(score_from_hash(e->score, 2), MATE_VALUE - 5);
@@ -276,15 +277,15 @@ TEST(StrongSearch, HashResizesKeepsTheOldTableOnFailureAndClears) {
     EXPECT_FALSE(table.resize(HashTable::MOST_MEGABYTES + 1, error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(table.megabytes(), 2u);
-    ASSERT_NE(table.probe(42), nullptr);
+    ASSERT_TRUE(table.probe(42));
     EXPECT_EQ(table.probe(42)->score, 77);
     EXPECT_FALSE(table.resize(0, error));
     table.clear();
-    EXPECT_EQ(table.probe(42), nullptr);
+    EXPECT_FALSE(table.probe(42));
     EXPECT_EQ(table.hashfull(), 0);
     ASSERT_TRUE(table.resize(8, error));
     EXPECT_EQ(table.megabytes(), 8u);
-    EXPECT_EQ(table.probe(42), nullptr);
+    EXPECT_FALSE(table.probe(42));
     // A search fills it; hashfull shows it.
     StrongEngine engine(1);
     Recorder recorder;

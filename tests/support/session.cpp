@@ -1,5 +1,7 @@
 #include "support/session.h"
 
+#include <chrono>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
@@ -15,17 +17,44 @@ std::vector<std::string> run_session(const std::string &script) {
     return run_session(*make_engine(), script);
 }
 
+namespace {
+
+void write_all(int fd, const std::string &text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t put = write(fd, text.data() + done, text.size() - done);
+        if (put <= 0) break;
+        done += static_cast<size_t>(put);
+    }
+}
+
+// Runs the command loop on the pipe's reading end while `writer` writes the
+// script into its other end (and closes it).
+std::vector<std::string> run_with_writer(Engine &e, const std::function<void(int)> &writer);
+
+} // namespace
+
 std::vector<std::string> run_session(Engine &e, const std::string &script) {
+    return run_with_writer(e, [&script](int fd) { write_all(fd, script); });
+}
+
+std::vector<std::string> run_session(Engine &e, const std::vector<PacedLine> &script) {
+    return run_with_writer(e, [&script](int fd) {
+        for (const PacedLine &paced : script) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(paced.pause_ms));
+            write_all(fd, paced.line + "\n");
+        }
+    });
+}
+
+namespace {
+
+std::vector<std::string> run_with_writer(Engine &e, const std::function<void(int)> &write_script) {
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
     // A writer thread, so scripts longer than the pipe's capacity cannot block.
-    std::thread writer([&script, fd = fds[1]] {
-        size_t done = 0;
-        while (done < script.size()) {
-            ssize_t put = write(fd, script.data() + done, script.size() - done);
-            if (put <= 0) break;
-            done += static_cast<size_t>(put);
-        }
+    std::thread writer([&write_script, fd = fds[1]] {
+        write_script(fd);
         close(fd);
     });
     std::vector<std::string> lines;
@@ -47,3 +76,5 @@ std::vector<std::string> run_session(Engine &e, const std::string &script) {
     close(fds[0]);
     return lines;
 }
+
+} // namespace

@@ -15,3 +15,10 @@ std::unique_ptr<Engine> make_engine(const Dialect &dialect = default_dialect);
 std::vector<std::string> run_session(Engine &e, const std::string &script);
 // The same on a fresh engine of the default dialect.
 std::vector<std::string> run_session(const std::string &script);
+
+// A line of a script sent after a pause, so that it arrives at a moment of its own.
+struct PacedLine {
+    int pause_ms;
+    std::string line;
+};
+std::vector<std::string> run_session(Engine &e, const std::vector<PacedLine> &script);
