@@ -2,11 +2,6 @@
 
 #include <algorithm>
 
-int32_t piece_index(const Position &pos, const Move &move) {
-    const Piece *mover = pos.board.squares[move.from_file][move.from_rank];
-    return side_index(pos.side_to_move) * 6 + type_of(mover->code) - 1;
-}
-
 StatJournal::Span::Span(StatJournal &journal, bool active)
     : journal_(journal), first_(journal.entries_.size()), active_(active) {
     if (active_) ++journal_.open_;

@@ -27,7 +27,10 @@ inline int32_t history_bonus(int32_t depth) {
 }
 
 // A piece as the tables index it: side * 6 + type - 1.
-int32_t piece_index(const Position &pos, const Move &move);
+inline int32_t piece_index(const Position &pos, const Move &move) {
+    const Piece *mover = pos.board.squares[move.from_file][move.from_rank];
+    return side_index(pos.side_to_move) * 6 + type_of(mover->code) - 1;
+}
 
 // Writes to the statistics can be journaled and taken back for a while: a node
 // that searches its table's move before ordering the others orders them on the

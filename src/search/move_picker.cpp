@@ -1,7 +1,6 @@
 #include "search/move_picker.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "eval/strong_eval.h"
 #include "search/exchange.h"
@@ -55,18 +54,6 @@ int32_t score_moves(const Position &pos, const MoveList &moves, ScoredMove *scor
     return loud;
 }
 
-const Move &pick(const Move *moves, ScoredMove *scored, int32_t n, int32_t count) {
-    // Written without branches, which the scores would mostly mispredict.
-    int32_t best = n, best_score = scored[n].score;
-    for (int32_t i = n + 1; i < count; ++i) {
-        const bool higher = scored[i].score > best_score;
-        best = higher ? i : best;
-        best_score = higher ? scored[i].score : best_score;
-    }
-    std::swap(scored[n], scored[best]);
-    return moves[scored[n].index];
-}
-
 MovePicker::MovePicker(MoveStore &store, Position &pos, const PositionBits &pb, Kind kind,
                        ScoredMove *room, uint16_t table_move, const OrderingHints &hints,
                        const Move *staged, StatJournal::Span *span)
@@ -82,23 +69,4 @@ void MovePicker::generate() {
     if (span_) span_->look_past();
     loud_left_ += score_moves(pos_, *moves_, room_, table_move_, hints_);
     if (span_) span_->end();
-}
-
-const Move *MovePicker::next() {
-    const int32_t n = ++current_;
-    const Move *move;
-    if (staged_ && n == 0) {
-        room_[0] = {1 << 30, -1};
-        move = staged_;
-    } else {
-        if (staged_ && n == 1) {
-            generate();
-            // The staged move stands first, as it was tried.
-            pick(moves_->begin(), room_, 0, count_);
-        }
-        if (n >= count_) return nullptr;
-        move = &pick(moves_->begin(), room_, n, count_);
-    }
-    if (move->captured || move->is_promotion) --loud_left_;
-    return move;
 }

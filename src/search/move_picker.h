@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include "movegen/move_list.h"
 #include "search/history.h"
@@ -35,7 +36,17 @@ int32_t score_moves(const Position &pos, const MoveList &moves, ScoredMove *scor
 
 // Takes the best of the moves not yet tried to position n; the first of equal
 // scores wins.
-const Move &pick(const Move *moves, ScoredMove *scored, int32_t n, int32_t count);
+inline const Move &pick(const Move *moves, ScoredMove *scored, int32_t n, int32_t count) {
+    // Written without branches, which the scores would mostly mispredict.
+    int32_t best = n, best_score = scored[n].score;
+    for (int32_t i = n + 1; i < count; ++i) {
+        const bool higher = scored[i].score > best_score;
+        best = higher ? i : best;
+        best_score = higher ? scored[i].score : best_score;
+    }
+    std::swap(scored[n], scored[best]);
+    return moves[scored[n].index];
+}
 
 // Hands out a node's moves best first. A table's move known to be legal is
 // handed out before the others are generated: when it cuts the node off, they
@@ -79,3 +90,22 @@ class MovePicker {
     int32_t current_ = -1;
     int32_t loud_left_ = 0;
 };
+
+inline const Move *MovePicker::next() {
+    const int32_t n = ++current_;
+    const Move *move;
+    if (staged_ && n == 0) {
+        room_[0] = {1 << 30, -1};
+        move = staged_;
+    } else {
+        if (staged_ && n == 1) {
+            generate();
+            // The staged move stands first, as it was tried.
+            pick(moves_->begin(), room_, 0, count_);
+        }
+        if (n >= count_) return nullptr;
+        move = &pick(moves_->begin(), room_, n, count_);
+    }
+    if (move->captured || move->is_promotion) --loud_left_;
+    return move;
+}
