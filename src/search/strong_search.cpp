@@ -15,13 +15,14 @@
 #include "movegen/move_list.h"
 #include "platform/platform.h"
 #include "search/exchange.h"
+#include "search/history.h"
+#include "search/move_picker.h"
 #include "search/strong_team.h"
 #include "search/strong_time.h"
 
 namespace {
 
 constexpr int32_t INFINITE_SCORE = MATE_VALUE + 1;
-constexpr int32_t MOST_MOVES = 256;
 // The deepest node that tries the table's move before generating the others:
 // the journal holds what the search below writes, which grows with the depth.
 constexpr int32_t STAGING_DEPTH = 7;
@@ -99,11 +100,6 @@ int32_t sharpened(int32_t eval, int32_t stored, Bound bound) {
     return beyond ? stored : eval;
 }
 
-struct ScoredMove {
-    int32_t score;
-    int32_t index;
-};
-
 class Searcher {
   public:
     // Thread 0 of the team, or the only one when there is none, polls and reports.
@@ -150,7 +146,6 @@ class Searcher {
         boards_[ply] = pos_.board.bits;
         accumulated_[ply + 1] = false;
     }
-    void learn_correction(int32_t raw_eval, int32_t best, int32_t depth);
     void count_node();
     void check_limits();
     // The nodes of every thread of the search.
@@ -163,93 +158,22 @@ class Searcher {
     // A mate search proves its mate in full width: nothing is pruned or reduced.
     bool pruning() const { return limits_.mate <= 0; }
     int64_t elapsed() const { return static_cast<int32_t>(clock_ms() - start_ms_); }
-    // Scores the moves for pick; returns how many take a piece or promote.
-    int32_t order(const MoveList &moves, ScoredMove *scored, uint16_t hash_move, int32_t ply);
-    void remember_quiet(const Move &best, const ScoredMove *tried, int32_t count, const Move *moves,
-                        int32_t depth, int32_t ply);
+    // What the ordering at this ply reads besides the board.
+    OrderingHints hints(int32_t ply);
+    void remember_quiet(const Move &best, const MovePicker &picker, int32_t depth, int32_t ply);
     void update_pv(int32_t ply, const Move &move);
     void report_line(int32_t depth, int32_t line);
     void play(const Move &move, int32_t ply);
-    int32_t piece_index(const Move &move) const;
-    // The continuation-history entry of a quiet move after the move `back` plies
-    // before it; null when there was none (the root, or a passed move).
-    int16_t *continuation(int32_t ply, int32_t back, int32_t piece, int32_t to);
     // The entries of every move after the move `back` plies before: indexed by
     // piece * 64 + destination.
     int16_t *continuation_row(int32_t ply, int32_t back);
     int32_t quiet_score(const Move &move, int32_t ply);
-    // The same with the rows one and two plies back already found.
-    int32_t quiet_score(const Move &move, const int16_t *const rows[2]) const;
-    int16_t &capture_score(const Move &move) {
-        return data_
-            .capture_history[piece_index(move)][to_square(move)][type_of(move.captured->code)];
-    }
-    void remember_captures(const Move &best, const ScoredMove *tried, int32_t count,
-                           const Move *moves, int32_t depth);
+    void remember_captures(const Move &best, const MovePicker &picker, int32_t depth);
     void take_back(const Move &move);
 
     // Writes to the move statistics are journaled while any node has its
     // table's move searched ahead of the others.
-    struct JournalEntry {
-        void *where;
-        int32_t value; // the value it had; while looked past, the one it has
-        int32_t bytes;
-    };
-    template <typename T> void write(T &slot, T value) {
-        static_assert(sizeof(T) == 2 || sizeof(T) == 4, "a statistic of 16 or 32 bits");
-        if (journaling_ > 0)
-            journal_.push_back(
-                {&slot, static_cast<int32_t>(slot), static_cast<int32_t>(sizeof(T))});
-        slot = value;
-    }
-    static void swap_value(JournalEntry &e) {
-        int32_t now;
-        if (e.bytes == 4) {
-            int32_t *slot = static_cast<int32_t *>(e.where);
-            now = *slot;
-            *slot = e.value;
-        } else {
-            int16_t *slot = static_cast<int16_t *>(e.where);
-            now = *slot;
-            *slot = static_cast<int16_t>(e.value);
-        }
-        e.value = now;
-    }
-    // One node's span of the journal: from the search of its table's move until
-    // the others are ordered.
-    class JournalScope {
-      public:
-        JournalScope(Searcher &s, bool active) : s_(s), first_(s.journal_.size()), active_(active) {
-            if (active_) ++s_.journaling_;
-        }
-        JournalScope(const JournalScope &) = delete;
-        JournalScope &operator=(const JournalScope &) = delete;
-        ~JournalScope() { end(); }
-        // Takes the statistics back to where they stood at the start: the first
-        // call undoes the writes since, the second redoes them.
-        void look_past() {
-            for (size_t i = s_.journal_.size(); i > first_; --i)
-                swap_value(s_.journal_[i - 1]);
-            looked_past_ = true;
-        }
-        void end() {
-            if (!active_) return;
-            if (looked_past_)
-                for (size_t i = first_; i < s_.journal_.size(); ++i)
-                    swap_value(s_.journal_[i]);
-            active_ = looked_past_ = false;
-            // Older spans still open keep the entries.
-            if (--s_.journaling_ == 0) s_.journal_.clear();
-        }
-
-      private:
-        Searcher &s_;
-        size_t first_;
-        bool active_;
-        bool looked_past_ = false;
-    };
-    std::vector<JournalEntry> journal_;
-    int32_t journaling_ = 0;
+    StatJournal journal_;
 
     StrongEngine &engine_;
     StrongThreadData &data_;
@@ -288,8 +212,8 @@ class Searcher {
     // Where each ply's moves are scored for picking. A node's own searches at its
     // ply (a singularity test, a capture probe, the capture search) end before it
     // orders its moves, so one row per ply serves them all.
-    std::vector<std::array<ScoredMove, MOST_MOVES>> scored_ =
-        std::vector<std::array<ScoredMove, MOST_MOVES>>(STRONG_MAX_PLY + 2);
+    std::vector<std::array<ScoredMove, PICKER_MOST_MOVES>> scored_ =
+        std::vector<std::array<ScoredMove, PICKER_MOST_MOVES>>(STRONG_MAX_PLY + 2);
 
     // Root moves with their last scores and lines, best first.
     struct RootMove {
@@ -331,28 +255,9 @@ void Searcher::check_limits() {
     if (!pondering_ && !limits_.infinite && plan_.timed && elapsed() >= plan_.hard_ms) stop_ = true;
 }
 
-size_t correction_slot(const BoardBits &bits) {
-    const uint64_t white = bits.type[PAWN] & bits.colour[0];
-    const uint64_t black = bits.type[PAWN] & bits.colour[1];
-    const uint64_t mixed = white * 0x9E3779B97F4A7C15ull ^ black * 0xC2B2AE3D27D4EB4Full;
-    return static_cast<size_t>((mixed >> 40) % StrongThreadData::CORRECTION_SIZE);
-}
-
 int32_t Searcher::corrected(int32_t raw_eval, int32_t ply) const {
-    const int32_t side = side_index(pos_.side_to_move);
-    const BoardBits &bits = pos_.board.bits;
-    const int32_t fix = bits.type[PAWN] ? data_.correction[side][correction_slot(bits)] / 256 : 0;
+    const int32_t fix = data_.history.correction_of(pos_);
     return std::clamp(toward_fifty(raw_eval + fix, ply), -MATE_BOUND + 1, MATE_BOUND - 1);
-}
-
-// Moves the correction toward the gap the search found, faster after deeper searches.
-void Searcher::learn_correction(int32_t raw_eval, int32_t best, int32_t depth) {
-    constexpr int32_t LIMIT = 64 * 256;
-    const int32_t side = side_index(pos_.side_to_move);
-    int32_t &entry = data_.correction[side][correction_slot(pos_.board.bits)];
-    const int32_t weight = std::min(depth + 1, 16);
-    const int32_t gap = std::clamp((best - raw_eval) * 256, -LIMIT, LIMIT);
-    entry = std::clamp((entry * (256 - weight) + gap * weight) / 256, -LIMIT, LIMIT);
 }
 
 int32_t Searcher::evaluate(int32_t ply) {
@@ -411,40 +316,21 @@ void Searcher::play(const Move &move, int32_t ply) {
     fifty_[ply + 1] = resets ? 0 : fifty_[ply] + 1;
     keys_[root_index_ + ply + 1] = key;
     path_move_[ply] = encode_move(move);
-    path_piece_[ply] = static_cast<int8_t>(piece_index(move));
+    path_piece_[ply] = static_cast<int8_t>(piece_index(pos_, move));
     path_to_[ply] = static_cast<int8_t>(to_square(move));
     leave_board(ply);
     make_move(pos_, move);
 }
 
-int32_t Searcher::piece_index(const Move &move) const {
-    const Piece *mover = pos_.board.squares[move.from_file][move.from_rank];
-    return side_index(pos_.side_to_move) * 6 + type_of(mover->code) - 1;
-}
-
 int16_t *Searcher::continuation_row(int32_t ply, int32_t back) {
     if (ply < back || path_piece_[ply - back] < 0) return nullptr;
-    const size_t before = static_cast<size_t>(path_piece_[ply - back]) * 64 +
-                          static_cast<size_t>(path_to_[ply - back]);
-    return &data_.continuation[before * 12 * 64];
-}
-
-int16_t *Searcher::continuation(int32_t ply, int32_t back, int32_t piece, int32_t to) {
-    int16_t *row = continuation_row(ply, back);
-    return row ? row + piece * 64 + to : nullptr;
-}
-
-int32_t Searcher::quiet_score(const Move &move, const int16_t *const rows[2]) const {
-    const int32_t piece = piece_index(move), to = to_square(move);
-    int32_t score = data_.history[side_index(pos_.side_to_move)][from_square(move)][to];
-    for (int32_t back = 0; back < 2; ++back)
-        if (rows[back]) score += rows[back][piece * 64 + to];
-    return score;
+    return data_.history.continuation_row(path_piece_[ply - back], path_to_[ply - back]);
 }
 
 int32_t Searcher::quiet_score(const Move &move, int32_t ply) {
     const int16_t *const rows[2] = {continuation_row(ply, 1), continuation_row(ply, 2)};
-    return quiet_score(move, rows);
+    return data_.history.quiet_score(side_index(pos_.side_to_move), from_square(move),
+                                     to_square(move), piece_index(pos_, move), rows);
 }
 
 void Searcher::take_back(const Move &move) {
@@ -458,124 +344,63 @@ void Searcher::update_pv(int32_t ply, const Move &move) {
     pv_length_[ply] = std::max(pv_length_[ply + 1], ply + 1);
 }
 
-int32_t Searcher::order(const MoveList &moves, ScoredMove *scored, uint16_t hash_move,
-                        int32_t ply) {
-    int32_t loud = 0;
-    const uint16_t previous = ply > 0 ? path_move_[ply - 1] : 0;
-    const uint16_t counter =
-        previous ? data_.counter_moves[previous & 63][(previous >> 6) & 63] : 0;
-    const int16_t *const rows[2] = {continuation_row(ply, 1), continuation_row(ply, 2)};
-    // Read once: the scores written below could, for all the compiler knows,
-    // change the list's bounds.
-    const Move *const list = moves.begin();
-    const int32_t count = std::min(moves.size(), MOST_MOVES);
-    for (int32_t i = 0; i < count; ++i) {
-        const Move &m = list[i];
-        const uint16_t code = encode_move(m);
-        loud += is_quiet(m) ? 0 : 1;
-        int32_t score;
-        if (code == hash_move) {
-            score = 1 << 30;
-        } else if (m.captured) {
-            const Piece *mover = pos_.board.squares[m.from_file][m.from_rank];
-            const int32_t victim = strong_piece_value[type_of(m.captured->code)];
-            const int32_t attacker = type_of(mover->code);
-            score = victim * 16 - attacker + capture_score(m) / 16;
-            // Captures that lose material wait behind the quiet moves.
-            if (victim < strong_piece_value[attacker] && static_exchange(pos_, m) < 0)
-                score += -(1 << 28);
-            else
-                score += 1 << 28;
-        } else if (m.is_promotion) {
-            score = type_of(m.promotion) == QUEEN ? (1 << 28) + 900 : -(1 << 29);
-        } else if (code == killers_[ply][0]) {
-            score = (1 << 27) + 2;
-        } else if (code == killers_[ply][1]) {
-            score = (1 << 27) + 1;
-        } else if (code == counter) {
-            score = 1 << 27;
-        } else {
-            score = quiet_score(m, rows);
-        }
-        scored[i] = {score, i};
-    }
-    return loud;
+OrderingHints Searcher::hints(int32_t ply) {
+    OrderingHints h;
+    h.history = &data_.history;
+    h.killers = killers_[ply];
+    if (const uint16_t previous = ply > 0 ? path_move_[ply - 1] : 0)
+        h.counter = &data_.history.counter_moves[previous & 63][(previous >> 6) & 63];
+    h.rows[0] = continuation_row(ply, 1);
+    h.rows[1] = continuation_row(ply, 2);
+    return h;
 }
 
-// A history score moved by delta, less the more it already leans that way, so
-// that it stays within 16384 of zero.
-int32_t nudged(int32_t score, int32_t delta) {
-    return score + delta - score * std::abs(delta) / 16384;
-}
-
-// Takes the best of the moves not yet tried to position n.
-const Move &pick(const Move *moves, ScoredMove *scored, int32_t n, int32_t count) {
-    // The first of equal scores wins; written without branches, which the
-    // scores would mostly mispredict.
-    int32_t best = n, best_score = scored[n].score;
-    for (int32_t i = n + 1; i < count; ++i) {
-        const bool higher = scored[i].score > best_score;
-        best = higher ? i : best;
-        best_score = higher ? scored[i].score : best_score;
-    }
-    std::swap(scored[n], scored[best]);
-    return moves[scored[n].index];
-}
-
-void Searcher::remember_quiet(const Move &best, const ScoredMove *tried, int32_t count,
-                              const Move *moves, int32_t depth, int32_t ply) {
+void Searcher::remember_quiet(const Move &best, const MovePicker &picker, int32_t depth,
+                              int32_t ply) {
     const uint16_t code = encode_move(best);
     if (killers_[ply][0] != code) {
-        write(killers_[ply][1], killers_[ply][0]);
-        write(killers_[ply][0], code);
+        journal_.write(killers_[ply][1], killers_[ply][0]);
+        journal_.write(killers_[ply][0], code);
     }
+    SearchHistory &history = data_.history;
     if (const uint16_t previous = ply > 0 ? path_move_[ply - 1] : 0)
-        write(data_.counter_moves[previous & 63][(previous >> 6) & 63], code);
+        journal_.write(history.counter_moves[previous & 63][(previous >> 6) & 63], code);
     const int32_t side = side_index(pos_.side_to_move);
-    const int32_t bonus = std::min(depth * depth, 400);
+    const int32_t bonus = history_bonus(depth);
+    int16_t *const rows[2] = {continuation_row(ply, 1), continuation_row(ply, 2)};
     auto adjust = [&](const Move &m, int32_t delta) {
-        int32_t &h = data_.history[side][from_square(m)][to_square(m)];
-        write(h, nudged(h, delta));
-        const int32_t piece = piece_index(m), to = to_square(m);
-        for (int32_t back = 1; back <= 2; ++back)
-            if (int16_t *entry = continuation(ply, back, piece, to))
-                write(*entry, static_cast<int16_t>(nudged(*entry, delta)));
+        history.adjust_quiet(journal_, side, from_square(m), to_square(m), piece_index(pos_, m),
+                             rows, delta);
     };
     adjust(best, bonus);
     // The quiet moves tried before it failed to do what it did.
-    for (int32_t i = 0; i < count; ++i) {
-        const Move &m = moves[tried[i].index];
+    for (int32_t i = 0; i < picker.tried_count(); ++i) {
+        const Move &m = picker.tried(i);
         if (is_quiet(m) && encode_move(m) != code) adjust(m, -bonus);
     }
 }
 
 // The move that cut the node off is rewarded if a capture, and the captures
 // tried before it, which did not, are marked down.
-void Searcher::remember_captures(const Move &best, const ScoredMove *tried, int32_t count,
-                                 const Move *moves, int32_t depth) {
-    const int32_t bonus = std::min(depth * depth, 400);
-    auto adjust = [&](const Move &m, int32_t delta) {
-        int16_t &h = capture_score(m);
-        write(h, static_cast<int16_t>(nudged(h, delta)));
-    };
-    if (best.captured) adjust(best, bonus);
+void Searcher::remember_captures(const Move &best, const MovePicker &picker, int32_t depth) {
+    const int32_t bonus = history_bonus(depth);
+    SearchHistory &history = data_.history;
+    if (best.captured) history.adjust_capture(journal_, pos_, best, bonus);
     const uint16_t code = encode_move(best);
-    for (int32_t i = 0; i < count; ++i) {
-        const Move &m = moves[tried[i].index];
-        if (m.captured && encode_move(m) != code) adjust(m, -bonus);
+    for (int32_t i = 0; i < picker.tried_count(); ++i) {
+        const Move &m = picker.tried(i);
+        if (m.captured && encode_move(m) != code) history.adjust_capture(journal_, pos_, m, -bonus);
     }
 }
 
 int32_t Searcher::probe_captures(const PositionBits &pb, int32_t probe_beta, int32_t depth,
                                  int32_t ply, int32_t static_eval) {
-    const MoveList captures = generate_captures(store_, pos_, pb);
-    ScoredMove *scored = scored_[ply].data();
-    const int32_t count = std::min(captures.size(), MOST_MOVES);
-    order(captures, scored, 0, ply);
-    for (int32_t n = 0; n < count; ++n) {
-        const Move &move = pick(captures.begin(), scored, n, count);
+    MovePicker picker(store_, pos_, pb, MovePicker::Kind::CAPTURES, scored_[ply].data(), 0,
+                      hints(ply));
+    while (const Move *next = picker.next()) {
+        const Move &move = *next;
         // The captures that lose material come last.
-        if (scored[n].score < 0) break;
+        if (picker.score() < 0) break;
         if (static_exchange(pos_, move) < probe_beta - static_eval) continue;
         play(move, ply);
         int32_t score = -quiescence(-probe_beta, -probe_beta + 1, ply + 1);
@@ -613,17 +438,15 @@ int32_t Searcher::quiescence(int32_t alpha, int32_t beta, int32_t ply) {
         alpha = std::max(alpha, stand);
         best = stand;
     }
-    const MoveList moves = checked ? generate_legal_moves(store_, pos_, pb, nullptr)
-                                   : generate_captures(store_, pos_, pb);
-    if (checked && moves.empty()) return -MATE_VALUE + ply;
+    MovePicker picker(store_, pos_, pb,
+                      checked ? MovePicker::Kind::ALL : MovePicker::Kind::CAPTURES,
+                      scored_[ply].data(), entry ? entry->move : 0, hints(ply));
+    if (checked && picker.none()) return -MATE_VALUE + ply;
 
-    ScoredMove *scored = scored_[ply].data();
-    const int32_t count = std::min(moves.size(), MOST_MOVES);
-    order(moves, scored, entry ? entry->move : 0, ply);
     Move best_move{};
     bool has_best = false;
-    for (int32_t n = 0; n < count; ++n) {
-        const Move &move = pick(moves.begin(), scored, n, count);
+    while (const Move *next = picker.next()) {
+        const Move &move = *next;
         if (!checked && move.captured) {
             // Captures that cannot lift the score to alpha, or that lose material.
             if (stand + strong_piece_value[type_of(move.captured->code)] + 200 <= alpha &&
@@ -631,7 +454,7 @@ int32_t Searcher::quiescence(int32_t alpha, int32_t beta, int32_t ply) {
                 continue;
             // The ordering put captures that lose material below zero, behind
             // every other: none of those left is tried.
-            if (scored[n].score < 0) break;
+            if (picker.score() < 0) break;
         }
         play(move, ply);
         const int32_t score = -quiescence(-beta, -alpha, ply + 1);
@@ -761,25 +584,17 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     }
 
     // A legal move from the table is tried before the others are generated: when
-    // it cuts the node off, they never are. The others are then ordered on the
-    // move statistics as they stood before it was searched, which its search
-    // writes to: the writes are journaled and looked past while ordering.
+    // it cuts the node off, they never are. Its search writes to the move
+    // statistics that order the others: the writes are journaled and looked past.
     Move staged{};
     const bool staging =
         depth <= STAGING_DEPTH && hash_move && hash_move != excluded &&
         find_legal_move(pos_, pb, hash_move & 63, (hash_move >> 6) & 63, hash_move >> 12, staged);
-    std::optional<MoveList> moves;
-    ScoredMove *scored = scored_[ply].data();
-    int32_t count = MOST_MOVES; // while staging, until the others are generated
-    int32_t loud_left = 0;      // moves that take or promote, not yet picked
-    if (!staging) {
-        moves.emplace(generate_legal_moves(store_, pos_, pb, nullptr));
-        if (moves->empty()) return checked ? -MATE_VALUE + ply : 0;
-        count = std::min(moves->size(), MOST_MOVES);
-        loud_left += order(*moves, scored, hash_move, ply);
-    }
+    StatJournal::Span journal(journal_, staging);
+    MovePicker picker(store_, pos_, pb, MovePicker::Kind::ALL, scored_[ply].data(), hash_move,
+                      hints(ply), staging ? &staged : nullptr, staging ? &journal : nullptr);
+    if (picker.none()) return checked ? -MATE_VALUE + ply : 0;
     if (fifty_[ply] >= 100) return 0;
-    JournalScope journal(*this, staging);
 
     const int32_t original_alpha = alpha;
     int32_t best = -INFINITE_SCORE;
@@ -788,21 +603,10 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     int32_t searched = 0;
     bool hash_move_captures = false;
     const int32_t them = 1 - side;
-    for (int32_t n = 0; n < count; ++n) {
-        if (staging && n == 0) scored[0] = {1 << 30, -1};
-        if (staging && n == 1) {
-            moves.emplace(generate_legal_moves(store_, pos_, pb, nullptr));
-            count = std::min(moves->size(), MOST_MOVES);
-            journal.look_past();
-            loud_left += order(*moves, scored, hash_move, ply);
-            journal.end();
-            // The table's move stands first, as it was tried.
-            pick(moves->begin(), scored, 0, count);
-            if (n >= count) break;
-        }
-        const Move &move = staging && n == 0 ? staged : pick(moves->begin(), scored, n, count);
+    while (const Move *next = picker.next()) {
+        const Move &move = *next;
         const bool quiet = is_quiet(move);
-        if (!quiet) --loud_left;
+
         const uint16_t code = encode_move(move);
         if (code == excluded) continue;
         if (code == hash_move) hash_move_captures = move.captured != nullptr;
@@ -816,7 +620,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
             if (quiet && depth <= 6 &&
                 ((!pv_node && searched >= 3 + depth * depth / (improving ? 1 : 2)) ||
                  eval + 100 + 100 * depth <= alpha)) {
-                if (loud_left == 0) break;
+                if (picker.loud_left() == 0) break;
                 continue;
             }
             // Quiet moves that have kept failing here and in like positions.
@@ -829,7 +633,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
             // a pawn for each ply left.
             if (quiet && depth <= 8 && static_exchange(pos_, move) < -50 * depth) continue;
             // Captures the ordering found losing, by how much they lose.
-            if (move.captured && scored[n].score < 0 && depth <= 4 &&
+            if (move.captured && picker.score() < 0 && depth <= 4 &&
                 static_exchange(pos_, move) < -100 * depth)
                 continue;
         }
@@ -857,7 +661,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
                 reduction -= move_history / 8000;
                 reduction = std::clamp(reduction, 0, new_depth - 1);
             } else if (pruning() && depth >= 3 && searched >= 2 && move.captured &&
-                       scored[n].score < 0 && !checked && !gives_check) {
+                       picker.score() < 0 && !checked && !gives_check) {
                 reduction = std::min(1, new_depth - 1);
             }
             score = -search(-alpha - 1, -alpha, new_depth - reduction, ply + 1, true, true);
@@ -877,9 +681,8 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
                 has_best = true;
                 update_pv(ply, move);
                 if (score >= beta) {
-                    const Move *list = moves ? moves->begin() : nullptr;
-                    if (quiet) remember_quiet(move, scored, n, list, depth, ply);
-                    remember_captures(move, scored, n, list, depth);
+                    if (quiet) remember_quiet(move, picker, depth, ply);
+                    remember_captures(move, picker, depth);
                     break;
                 }
             }
@@ -896,7 +699,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     if (!checked && pos_.board.bits.type[PAWN] && (!has_best || is_quiet(best_move)) &&
         std::abs(best) < MATE_BOUND && !(bound == Bound::LOWER && best <= static_eval) &&
         !(bound == Bound::UPPER && best >= static_eval))
-        learn_correction(raw_eval, best, depth);
+        data_.history.learn_correction(pos_, raw_eval, best, depth);
     table_.store(key, score_to_hash(best, ply), raw_eval, has_best ? encode_move(best_move) : 0,
                  depth, bound);
     return best;
@@ -1006,8 +809,8 @@ StrongResult Searcher::run() {
     {
         ScoredMove *scored = scored_[0].data();
         const std::optional<HashEntry> entry = table_.probe(keys_[root_index_]);
-        const int32_t count = std::min(legal.size(), MOST_MOVES);
-        order(legal, scored, entry ? entry->move : 0, 0);
+        const int32_t count = std::min(legal.size(), PICKER_MOST_MOVES);
+        score_moves(pos_, legal, scored, entry ? entry->move : 0, hints(0));
         std::stable_sort(root_.begin(), root_.end(), [&](const RootMove &a, const RootMove &b) {
             int32_t sa = 0, sb = 0;
             for (int32_t i = 0; i < count; ++i) {
@@ -1275,19 +1078,7 @@ void StrongEngine::set_threads(int32_t count) {
 }
 
 void StrongThreadData::clear() {
-    for (auto &side : history)
-        for (auto &from : side)
-            for (int32_t &h : from)
-                h = 0;
-    for (auto &from : counter_moves)
-        for (uint16_t &move : from)
-            move = 0;
-    std::fill(continuation.begin(), continuation.end(), int16_t{0});
-    for (auto &piece : capture_history)
-        for (auto &square : piece)
-            std::fill(std::begin(square), std::end(square), int16_t{0});
-    for (auto &side : correction)
-        std::fill(std::begin(side), std::end(side), 0);
+    history.clear();
 }
 
 StrongResult strong_search(StrongEngine &engine, Position &pos, const GameHistory &history,

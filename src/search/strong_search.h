@@ -15,6 +15,7 @@
 #include "board/zobrist.h"
 #include "movegen/move_list.h"
 #include "search/hash_table.h"
+#include "search/history.h"
 #include "search/strength_limit.h"
 #include "search/thread_pool.h"
 
@@ -109,22 +110,7 @@ struct StrongThreadData {
     // Empties the statistics, as for a new game.
     void clear();
 
-    int32_t history[2][64][64] = {};
-    // The quiet move that last refuted a move, by that move's from and to squares.
-    uint16_t counter_moves[64][64] = {};
-    // How quiet moves fared after the move one and two plies before: indexed by
-    // that move's piece and square, then this move's piece and square (pieces
-    // as side * 6 + type - 1). Kept on the heap: it is a few megabytes.
-    static constexpr size_t CONTINUATION_SIZE = 12 * 64 * 12 * 64;
-    std::vector<int16_t> continuation = std::vector<int16_t>(CONTINUATION_SIZE);
-    // How captures fared, by the capturing piece (side * 6 + type - 1), the
-    // square and the type taken.
-    int16_t capture_history[12][64][8] = {};
-    // How far searches found the static score off, by side to move and pawn
-    // structure, in 1/256 centipawn: the evaluation's blind spots repeat with the
-    // pawns.
-    static constexpr size_t CORRECTION_SIZE = 16384;
-    int32_t correction[2][CORRECTION_SIZE] = {};
+    SearchHistory history;
     MoveStore move_store;
 };
 
