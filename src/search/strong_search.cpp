@@ -805,6 +805,12 @@ StrongResult Searcher::run() {
     pondering_ = poll_.poll() == PollAnswer::PONDERING;
     next_poll_ = poll_interval_;
 
+    // A side with its king alone: a weakened search still plays its best and
+    // searches in full, or the mate wanders until the fifty-move rule ends it.
+    const BoardBits &bits = pos_.board.bits;
+    const bool lone_king =
+        !(bits.colour[0] & ~bits.type[KING]) || !(bits.colour[1] & ~bits.type[KING]);
+
     // Earlier scores order the root moves: captures and the table's move first.
     {
         ScoredMove *scored = scored_[0].data();
@@ -879,7 +885,7 @@ StrongResult Searcher::run() {
             if (strength_.limited) {
                 finished.assign(root_.begin(), root_.begin() + lines);
                 // The budget cuts a search short only once a few iterations have ended.
-                if (strength_.nodes > 0 && depth >= strength_.min_depth &&
+                if (strength_.nodes > 0 && !lone_king && depth >= strength_.min_depth &&
                     (node_cap_ <= 0 || strength_.nodes < node_cap_))
                     node_cap_ = strength_.nodes;
             }
@@ -912,9 +918,6 @@ StrongResult Searcher::run() {
 
     if (own_team_) finish_helpers(best, best_score, completed, has_ponder, ponder);
     // Against a lone king, or with one, the best line: the mate must not wander.
-    const BoardBits &bits = pos_.board.bits;
-    const bool lone_king =
-        !(bits.colour[0] & ~bits.type[KING]) || !(bits.colour[1] & ~bits.type[KING]);
     if (!finished.empty() && !lone_king) {
         std::vector<int32_t> scores;
         for (const RootMove &line : finished)
