@@ -70,7 +70,9 @@ StrongLimits strong_limits(const SearchLimits &limits, const StandardOptions &op
     strong.multipv = options.multipv;
     strong.infinite = limits.infinite;
     if (limits.clock) {
-        strong.time_left_ms = limits.own_ms;
+        // A clock already run out (GUIs send negative times after a lag) is still
+        // a clock: the move is due at once, not after a search without end.
+        strong.time_left_ms = std::max(limits.own_ms, 0);
         strong.increment_ms = limits.increment_ms;
         strong.moves_to_go = limits.moves_to_go;
     }

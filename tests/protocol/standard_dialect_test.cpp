@@ -190,6 +190,8 @@ TEST(StandardDialect, BestmoveIsLegalHoweverEarlyTheSearchEnds) {
         {START, "go nodes 1\n"},
         {START, "go movetime 0\n"},
         {START, "go wtime 0 btime 0\n"},
+        // A GUI that lagged may send a clock already run out.
+        {START, "go wtime -17 btime 1000 winc 10 binc 10\n"},
         {KIWIPETE, "go movetime 50\n"},
         {KIWIPETE, "go infinite\nstop\n"},
         {KIWIPETE_CASTLED, "go movetime 50\n"},
