@@ -295,14 +295,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         lines.erase(lines.begin());
     }
     if (standard) {
-        // The standard dialect's poll answers "isready" and takes "stop" and
-        // "ponderhit" from the lines read ahead behind a "go": the command loop
-        // would never see them, so they come only from the GUI's side.
+        // The standard dialect's poll answers "isready" and takes "stop",
+        // "ponderhit" and lines without a command from the lines read ahead behind
+        // a "go": the command loop would never see them, so they come only from
+        // the GUI's side.
         lines.erase(std::remove_if(lines.begin(), lines.end(),
                                    [](const std::string &line) {
                                        const std::string command = first_word(line);
                                        return command == "isready" || command == "stop" ||
-                                              command == "ponderhit";
+                                              command == "ponderhit" || command.empty();
                                    }),
                     lines.end());
         bound_queued_searches(lines);
