@@ -21,7 +21,7 @@ struct HashEntry {
     uint64_t key = 0;
     int16_t score = 0;
     int16_t static_eval = 0;
-    uint16_t move = 0; // see encode_move in strong_search.h; 0: none
+    uint16_t move = 0; // see move_code.h; 0: none
     uint8_t depth = 0;
     uint8_t bound_and_age = 0; // the bound in bits 0-1, the search's age above
     Bound bound() const { return static_cast<Bound>(bound_and_age & 3); }

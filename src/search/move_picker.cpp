@@ -4,7 +4,7 @@
 
 #include "eval/strong_eval.h"
 #include "search/exchange.h"
-#include "search/strong_search.h"
+#include "search/move_code.h"
 
 int32_t score_moves(const Position &pos, const MoveList &moves, ScoredMove *scored,
                     uint16_t table_move, const OrderingHints &hints) {

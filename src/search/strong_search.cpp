@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "search/exchange.h"
 #include "search/history.h"
+#include "search/move_code.h"
 #include "search/move_picker.h"
 #include "search/strong_team.h"
 #include "search/strong_time.h"
@@ -349,7 +350,7 @@ OrderingHints Searcher::hints(int32_t ply) {
     h.history = &data_.history;
     h.killers = killers_[ply];
     if (const uint16_t previous = ply > 0 ? path_move_[ply - 1] : 0)
-        h.counter = &data_.history.counter_moves[previous & 63][(previous >> 6) & 63];
+        h.counter = &data_.history.counter_moves[code_from(previous)][code_to(previous)];
     h.rows[0] = continuation_row(ply, 1);
     h.rows[1] = continuation_row(ply, 2);
     return h;
@@ -364,7 +365,7 @@ void Searcher::remember_quiet(const Move &best, const MovePicker &picker, int32_
     }
     SearchHistory &history = data_.history;
     if (const uint16_t previous = ply > 0 ? path_move_[ply - 1] : 0)
-        journal_.write(history.counter_moves[previous & 63][(previous >> 6) & 63], code);
+        journal_.write(history.counter_moves[code_from(previous)][code_to(previous)], code);
     const int32_t side = side_index(pos_.side_to_move);
     const int32_t bonus = history_bonus(depth);
     int16_t *const rows[2] = {continuation_row(ply, 1), continuation_row(ply, 2)};
@@ -587,9 +588,9 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     // it cuts the node off, they never are. Its search writes to the move
     // statistics that order the others: the writes are journaled and looked past.
     Move staged{};
-    const bool staging =
-        depth <= STAGING_DEPTH && hash_move && hash_move != excluded &&
-        find_legal_move(pos_, pb, hash_move & 63, (hash_move >> 6) & 63, hash_move >> 12, staged);
+    const bool staging = depth <= STAGING_DEPTH && hash_move && hash_move != excluded &&
+                         find_legal_move(pos_, pb, code_from(hash_move), code_to(hash_move),
+                                         code_promotion(hash_move), staged);
     StatJournal::Span journal(journal_, staging);
     MovePicker picker(store_, pos_, pb, MovePicker::Kind::ALL, scored_[ply].data(), hash_move,
                       hints(ply), staging ? &staged : nullptr, staging ? &journal : nullptr);
@@ -1057,11 +1058,6 @@ StrongResult plain_result(MoveStore &store, Position &pos, StrongReporter &repor
 }
 
 } // namespace
-
-uint16_t encode_move(const Move &move) {
-    const int32_t promotion = move.is_promotion ? type_of(move.promotion) : 0;
-    return static_cast<uint16_t>(from_square(move) | (to_square(move) << 6) | (promotion << 12));
-}
 
 void StrongEngine::new_game() {
     hash.clear();

@@ -147,6 +147,3 @@ class StrongEngine {
 // move, the side not to move in check) it plays the first legal move.
 StrongResult strong_search(StrongEngine &engine, Position &pos, const GameHistory &history,
                            const StrongLimits &limits, StrongReporter &reporter, StrongPoll &poll);
-
-// A move as 16 bits: from square, to square, promotion type; 0 for none.
-uint16_t encode_move(const Move &move);

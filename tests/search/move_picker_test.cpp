@@ -15,8 +15,8 @@
 #include "movegen/move_list.h"
 #include "protocol/dialect.h"
 #include "search/exchange.h"
+#include "search/move_code.h"
 #include "search/move_picker.h"
-#include "search/strong_search.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ Picked pick_all(Position &pos, MovePicker::Kind kind, uint16_t table_move, bool 
     analyse_position(pos, pb, false);
     Move staged{};
     if (stage) {
-        EXPECT_TRUE(find_legal_move(pos, pb, table_move & 63, (table_move >> 6) & 63,
-                                    table_move >> 12, staged));
+        EXPECT_TRUE(find_legal_move(pos, pb, code_from(table_move), code_to(table_move),
+                                    code_promotion(table_move), staged));
     }
     std::vector<ScoredMove> room(PICKER_MOST_MOVES);
     OrderingHints hints;
@@ -171,10 +171,12 @@ TEST(MovePicker, CapturesAloneAndHistoryOrdersQuietMoves) {
     int16_t *const rows[2] = {nullptr, nullptr};
     const uint16_t good = code_of(pos, "a2a4"), bad = code_of(pos, "g2g4");
     for (int32_t i = 0; i < 50; ++i) {
-        history->adjust_quiet(journal, 0, good & 63, good >> 6, 0, rows, history_bonus(10));
-        history->adjust_quiet(journal, 0, bad & 63, bad >> 6, 0, rows, -history_bonus(10));
+        history->adjust_quiet(journal, 0, code_from(good), code_to(good), 0, rows,
+                              history_bonus(10));
+        history->adjust_quiet(journal, 0, code_from(bad), code_to(bad), 0, rows,
+                              -history_bonus(10));
     }
-    EXPECT_GT(history->quiet_score(0, good & 63, good >> 6, 0, no_rows), 0);
+    EXPECT_GT(history->quiet_score(0, code_from(good), code_to(good), 0, no_rows), 0);
     const Picked all = pick_all(pos, MovePicker::Kind::ALL, 0, false, no_killers, *history);
     const auto at = [&](const char *text) {
         return std::find(all.order.begin(), all.order.end(), text) - all.order.begin();
