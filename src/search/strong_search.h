@@ -3,8 +3,9 @@
 // The strong search: principal-variation search with a transposition table,
 // pruning and reductions, draws by repetition, the fifty-move rule and
 // insufficient material, several best lines at once, and a time manager.
-// It reports plain records and polls through the interfaces below; it writes
-// nothing itself.
+// It is given limits (strong_limits.h), reports plain records
+// (strong_result.h) and polls through the interfaces below; it writes nothing
+// itself.
 
 #include <cstdint>
 #include <memory>
@@ -17,43 +18,11 @@
 #include "search/hash_table.h"
 #include "search/history.h"
 #include "search/strength_limit.h"
+#include "search/strong_limits.h"
+#include "search/strong_result.h"
 #include "search/thread_pool.h"
 
 constexpr int32_t STRONG_MAX_PLY = 128;
-
-// A score as a user reads it: centipawns, or mate in so many moves (negative:
-// the side to move is mated).
-struct StrongScore {
-    bool mate = false;
-    int32_t value = 0;
-};
-
-// One finished line of an iteration.
-struct StrongIteration {
-    int32_t depth = 0;
-    int32_t seldepth = 0;
-    int32_t multipv = 1; // 1 for the best line
-    StrongScore score;
-    uint64_t nodes = 0; // since the search began
-    int64_t time_ms = 0;
-    uint64_t nps = 0;
-    int32_t hashfull = 0; // per mille
-    std::vector<Move> pv;
-};
-
-struct StrongRootMove {
-    int32_t depth = 0;
-    Move move{};
-    int32_t number = 0; // 1 for the first root move searched
-    uint64_t nodes = 0; // since the search began
-};
-
-struct StrongFinished {
-    bool has_best = false; // false: no legal move
-    Move best{};
-    bool has_ponder = false;
-    Move ponder{};
-};
 
 class StrongReporter {
   public:
@@ -77,31 +46,6 @@ class StrongPoll {
     virtual PollAnswer poll() = 0;
     // A poll that reads input chooses how often; one that only answers may be rare.
     virtual uint32_t interval() const { return 1024; }
-};
-
-// What ends the search besides the poll. Zero or negative means not given.
-struct StrongLimits {
-    int32_t depth = 0;
-    int64_t nodes = 0;
-    int32_t mate = 0;              // stop once a mate in at most this many moves is found
-    std::vector<Move> only;        // search only these root moves (squares and promotion count)
-    int32_t multipv = 1;           // best lines to find and report
-    bool infinite = false;         // until stopped
-    int64_t time_left_ms = -1;     // the side to move's clock
-    int64_t increment_ms = 0;      // its increment
-    int32_t moves_to_go = 0;       // moves until the next time control
-    int64_t move_overhead_ms = 10; // time lost per move between the engine and the clock
-    int64_t movetime_ms = -1;      // exactly this long
-};
-
-struct StrongResult {
-    bool has_best = false;
-    Move best{};
-    bool has_ponder = false;
-    Move ponder{};
-    StrongScore score;
-    int32_t depth = 0;
-    uint64_t nodes = 0;
 };
 
 // What one thread of the strong search keeps between searches: its move

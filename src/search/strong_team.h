@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "search/strong_search.h"
+#include "search/strong_result.h"
 
 class StrongTeam {
   public:

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "search/strong_search.h"
+#include "search/strong_limits.h"
 
 TimePlan plan_strong_time(const StrongLimits &limits) {
     TimePlan plan;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "search/strong_search.h"
+#include "search/strong_limits.h"
 #include "search/strong_time.h"
 
 namespace {
