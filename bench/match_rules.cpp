@@ -350,18 +350,22 @@ double elo_of_score(double score) {
 }
 
 EloEstimate estimate_elo(int wins, int draws, int losses) {
-    EloEstimate estimate;
     const int games = wins + draws + losses;
-    if (games == 0) return estimate;
+    if (games == 0) return EloEstimate{};
     const double n = games;
     const double s = (wins + 0.5 * draws) / n;
     const double variance =
         (wins * (1 - s) * (1 - s) + draws * (0.5 - s) * (0.5 - s) + losses * s * s) / n;
-    const double margin = 1.959964 * std::sqrt(variance / n);
-    estimate.score = s;
-    estimate.elo = elo_of_score(s);
-    estimate.low = elo_of_score(s - margin);
-    estimate.high = elo_of_score(s + margin);
+    return elo_from_mean(s, variance, n);
+}
+
+EloEstimate elo_from_mean(double mean, double variance, double samples) {
+    const double margin = 1.959964 * std::sqrt(variance / samples);
+    EloEstimate estimate;
+    estimate.score = mean;
+    estimate.elo = elo_of_score(mean);
+    estimate.low = elo_of_score(mean - margin);
+    estimate.high = elo_of_score(mean + margin);
     return estimate;
 }
 

@@ -103,6 +103,9 @@ struct EloEstimate {
 };
 
 EloEstimate estimate_elo(int wins, int draws, int losses);
+// The estimate from the mean of some samples of a score and their variance:
+// the mean plus or minus 1.96 standard errors, each end turned into Elo.
+EloEstimate elo_from_mean(double mean, double variance, double samples);
 // -400 log10(1/s - 1); infinite at 0 and 1.
 double elo_of_score(double score);
 // "+35.2 [-20.1, +92.3]", or the reason there is no finite estimate.

@@ -126,9 +126,8 @@ SprtVerdict sprt_verdict(double llr, const SprtSettings &settings) {
 }
 
 EloEstimate estimate_elo_of_pairs(const Pentanomial &pairs) {
-    EloEstimate estimate;
     const long long n = pairs.pairs();
-    if (n == 0) return estimate;
+    if (n == 0) return EloEstimate{};
     double mean = 0;
     for (int k = 0; k < 5; ++k)
         mean += pairs.counts[k] * share[k];
@@ -137,10 +136,5 @@ EloEstimate estimate_elo_of_pairs(const Pentanomial &pairs) {
     for (int k = 0; k < 5; ++k)
         variance += pairs.counts[k] * (share[k] - mean) * (share[k] - mean);
     variance /= n;
-    const double margin = 1.959964 * std::sqrt(variance / n);
-    estimate.score = mean;
-    estimate.elo = elo_of_score(mean);
-    estimate.low = elo_of_score(mean - margin);
-    estimate.high = elo_of_score(mean + margin);
-    return estimate;
+    return elo_from_mean(mean, variance, n);
 }
