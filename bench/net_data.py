@@ -16,66 +16,21 @@ seeds and join the files.
 """
 import argparse
 import random
-import subprocess
 import sys
 
+from uci_engine import UciEngine
 
-class Engine:
-    def __init__(self, path):
-        self.proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     text=True, bufsize=1)
-        self.send("uci")
-        self.name = next(l[8:] for l in self.read_until("uciok") if l.startswith("id name "))
-        self.send("setoption name Threads value 1")
-        self.send("setoption name Hash value 16")
-        self.ready()
 
-    def send(self, line):
-        self.proc.stdin.write(line + "\n")
-
-    def read_until(self, prefix):
-        lines = []
-        while True:
-            line = self.proc.stdout.readline()
-            if not line:
-                sys.exit("the engine stopped")
-            line = line.strip()
-            lines.append(line)
-            if line.startswith(prefix):
-                return lines
-
-    def ready(self):
-        self.send("isready")
-        self.read_until("readyok")
-
-    def set_position(self, moves):
-        self.send("position startpos moves " + " ".join(moves))
-
-    def legal_moves(self, moves):
-        self.set_position(moves)
-        self.send("go perft 1")
-        return [l.split(":")[0] for l in self.read_until("Nodes searched")
-                if ": " in l and not l.startswith("Nodes")]
-
-    def fen_and_check(self, moves):
-        self.set_position(moves)
-        self.send("d")
-        lines = self.read_until("Checkers")
-        fen = next(l[5:] for l in lines if l.startswith("Fen: "))
-        return fen, lines[-1].strip() != "Checkers:"
-
-    def search(self, moves, limit):
-        """The best move and the score (kind, value) of the deepest complete line."""
-        self.set_position(moves)
-        self.send("go " + limit)
-        lines = self.read_until("bestmove")
-        score = None
-        for line in lines:
-            words = line.split()
-            if "score" in words and "lowerbound" not in words and "upperbound" not in words:
-                i = words.index("score")
-                score = (words[i + 1], int(words[i + 2]))
-        return lines[-1].split()[1], score
+def best_and_score(engine, moves, limit):
+    """The best move and the score (kind, value) of the deepest complete line."""
+    lines = engine.search(moves, limit)
+    score = None
+    for line in lines:
+        words = line.split()
+        if "score" in words and "lowerbound" not in words and "upperbound" not in words:
+            i = words.index("score")
+            score = (words[i + 1], int(words[i + 2]))
+    return lines[-1].split()[1], score
 
 
 def piece_at(fen, square):
@@ -117,7 +72,7 @@ def play_game(engine, rng, limit, out, wanted):
     level = 0
     for ply in range(400):
         fen, in_check = engine.fen_and_check(moves)
-        best, score = engine.search(moves, limit)
+        best, score = best_and_score(engine, moves, limit)
         if best == "(none)" or score is None or score[0] == "mate" or abs(score[1]) > 2500:
             return written
         if ply == 0 and abs(score[1]) > 300:
@@ -145,7 +100,7 @@ def main():
     parser.add_argument("--engine", default="/usr/games/stockfish", help="a UCI engine")
     args = parser.parse_args()
 
-    engine = Engine(args.engine)
+    engine = UciEngine(args.engine)
     limit = f"depth {args.depth}" if args.depth is not None else f"nodes {args.nodes}"
     rng = random.Random(args.seed)
     written = games = 0
@@ -154,8 +109,7 @@ def main():
             written += play_game(engine, rng, limit, out, args.positions - written)
             games += 1
             out.flush()
-    engine.send("quit")
-    engine.proc.wait()
+    engine.quit()
     print(f"{args.out}: {written} positions from {games} games; {engine.name}, {limit}, "
           f"seed {args.seed}", file=sys.stderr)
 
