@@ -20,6 +20,7 @@
 #include "protocol/dialect.h"
 #include "search/strong_search.h"
 #include "support/child_process.h"
+#include "support/mate_positions.h"
 #include "support/programs.h"
 #include "support/session.h"
 
@@ -66,16 +67,7 @@ StrongLimits to_depth(int32_t depth) {
 
 TEST(StrongSearch, FindsMatesWithTheirExactDistance) {
     Position position;
-    const struct {
-        const char *fen;
-        int32_t moves;
-    } cases[] = {
-        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 1},
-        {"6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1", 2},
-        {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", 3},
-        {"r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1", 3},
-    };
-    for (const auto &c : cases) {
+    for (const MatePosition &c : MATE_POSITIONS) {
         StrongEngine engine(1);
         const StrongResult r = search_fen(position, engine, c.fen, to_depth(10));
         EXPECT_TRUE(r.score.mate) << c.fen;

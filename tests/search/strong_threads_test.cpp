@@ -15,6 +15,7 @@
 #include "protocol/dialect.h"
 #include "search/hash_table.h"
 #include "search/strong_search.h"
+#include "support/mate_positions.h"
 
 namespace {
 
@@ -84,17 +85,9 @@ TEST(StrongThreads, TableEntriesAreReadWholeOrNotAtAll) {
 // Mates keep their exact distance on four threads; every report, and the one
 // end of the search, come from the calling thread.
 TEST(StrongThreads, MatesAreExactAndOnlyTheCallingThreadReports) {
-    const struct {
-        const char *fen;
-        int32_t moves;
-    } cases[] = {
-        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 1},
-        {"6k1/pp4p1/2p5/2bp4/8/P5Pb/1P3rrP/2BRRN1K b - - 0 1", 2},
-        {"r5rk/5p1p/5R2/4B3/8/8/7P/7K w - - 0 1", 3},
-    };
     StrongEngine engine(4);
     engine.set_threads(4);
-    for (const auto &c : cases) {
+    for (const MatePosition &c : MATE_POSITIONS) {
         Recorder recorder;
         StrongLimits limits;
         limits.depth = 10;
