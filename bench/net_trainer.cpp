@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <thread>
 
@@ -41,56 +42,68 @@ float &parameter(NetModel &m, size_t i) {
     return m.b2[i - m.w2.size()];
 }
 
+// The activation of a hidden value and its slope.
+float activated(const NetShape &shape, float h) {
+    const float c = std::clamp(h, 0.0f, 1.0f);
+    return shape.activation == NET_SQUARED_CLIPPED_RELU ? c * c : c;
+}
+
+float slope(const NetShape &shape, float h) {
+    if (h <= 0 || h >= 1) return 0;
+    return shape.activation == NET_SQUARED_CLIPPED_RELU ? 2 * h : 1;
+}
+
 // The network's output and its loss; with `grad`, the gradient of the loss is
 // added to it.
 double run(const NetModel &m, const NetSample &s, NetModel *grad, bool mirror, double *output) {
-    float hidden[2][NET_HIDDEN];
+    const int32_t width = m.shape.hidden;
+    float hidden[2][NET_TRAIN_MAX_HIDDEN];
     for (int32_t side = 0; side < 2; ++side) {
         std::copy(m.b1.begin(), m.b1.end(), hidden[side]);
         for (int32_t k = 0; k < s.count; ++k) {
             const int32_t seen = mirror ? mirrored(s.input[k]) : s.input[k];
             const int32_t in = side == 0 ? seen : as_black_sees(seen);
-            const float *row = &m.w1[static_cast<size_t>(in) * NET_HIDDEN];
-            for (int32_t i = 0; i < NET_HIDDEN; ++i)
+            const float *row = &m.w1[static_cast<size_t>(in) * width];
+            for (int32_t i = 0; i < width; ++i)
                 hidden[side][i] += row[i];
         }
     }
     const int32_t bucket = net_bucket(s.count);
-    const float *w2 = &m.w2[static_cast<size_t>(bucket) * 2 * NET_HIDDEN];
+    const float *w2 = &m.w2[static_cast<size_t>(bucket) * 2 * width];
     double out = m.b2[bucket];
     for (int32_t half = 0; half < 2; ++half) {
         const float *h = hidden[half == 0 ? s.to_move : 1 - s.to_move];
-        for (int32_t i = 0; i < NET_HIDDEN; ++i)
-            out += std::clamp(h[i], 0.0f, 1.0f) * w2[half * NET_HIDDEN + i];
+        for (int32_t i = 0; i < width; ++i)
+            out += activated(m.shape, h[i]) * w2[half * width + i];
     }
     if (output) *output = out;
     const double p = sigmoid(out), t = sigmoid(s.score / double{NET_CENTIPAWNS});
     if (!grad) return (p - t) * (p - t);
     const float d = static_cast<float>(2 * (p - t) * p * (1 - p));
     grad->b2[bucket] += d;
-    float *g2 = &grad->w2[static_cast<size_t>(bucket) * 2 * NET_HIDDEN];
+    float *g2 = &grad->w2[static_cast<size_t>(bucket) * 2 * width];
     for (int32_t half = 0; half < 2; ++half) {
         const int32_t side = half == 0 ? s.to_move : 1 - s.to_move;
         const float *h = hidden[side];
-        float back[NET_HIDDEN];
-        for (int32_t i = 0; i < NET_HIDDEN; ++i) {
-            g2[half * NET_HIDDEN + i] += d * std::clamp(h[i], 0.0f, 1.0f);
-            back[i] = h[i] > 0 && h[i] < 1 ? d * w2[half * NET_HIDDEN + i] : 0.0f;
+        float back[NET_TRAIN_MAX_HIDDEN];
+        for (int32_t i = 0; i < width; ++i) {
+            g2[half * width + i] += d * activated(m.shape, h[i]);
+            back[i] = d * w2[half * width + i] * slope(m.shape, h[i]);
             grad->b1[i] += back[i];
         }
         for (int32_t k = 0; k < s.count; ++k) {
             const int32_t seen = mirror ? mirrored(s.input[k]) : s.input[k];
             const int32_t in = side == 0 ? seen : as_black_sees(seen);
-            float *row = &grad->w1[static_cast<size_t>(in) * NET_HIDDEN];
-            for (int32_t i = 0; i < NET_HIDDEN; ++i)
+            float *row = &grad->w1[static_cast<size_t>(in) * width];
+            for (int32_t i = 0; i < width; ++i)
                 row[i] += back[i];
         }
     }
     return (p - t) * (p - t);
 }
 
-int16_t quantised(double x, double scale) {
-    return static_cast<int16_t>(std::clamp(std::lround(x * scale), -32767l, 32767l));
+int16_t quantised(double x, double scale, long limit = 32767) {
+    return static_cast<int16_t>(std::clamp(std::lround(x * scale), -limit, limit));
 }
 
 void put_u32(std::string &out, uint32_t v) {
@@ -107,6 +120,15 @@ void put_i16s(std::string &out, const int16_t *v, size_t count) {
 }
 
 } // namespace
+
+bool net_shape_usable(const NetShape &shape) {
+    return shape.hidden > 0 && shape.hidden % 16 == 0 && shape.hidden <= NET_TRAIN_MAX_HIDDEN &&
+           (shape.activation == NET_CLIPPED_RELU || shape.activation == NET_SQUARED_CLIPPED_RELU);
+}
+
+NetModel::NetModel(const NetShape &shape)
+    : shape(shape), w1(static_cast<size_t>(NET_INPUTS) * shape.hidden), b1(shape.hidden),
+      w2(static_cast<size_t>(NET_BUCKETS) * 2 * shape.hidden), b2(NET_BUCKETS) {}
 
 bool parse_net_sample(const std::string &line, NetSample &s) {
     const size_t semi = line.find(';');
@@ -159,7 +181,7 @@ NetModel train_net(std::vector<NetSample> &data, const NetTrainSettings &setting
     const auto batch = static_cast<size_t>(settings.batch);
     const auto threads = static_cast<size_t>(settings.threads);
 
-    NetModel m, first, second;
+    NetModel m(settings.shape), first(settings.shape), second(settings.shape);
     std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
     for (float &w : m.w1)
         w = uniform(rng) * 0.15f;
@@ -177,7 +199,7 @@ NetModel train_net(std::vector<NetSample> &data, const NetTrainSettings &setting
         std::shuffle(data.begin(), data.begin() + static_cast<long>(train_end), rng);
         double train_loss = 0;
         for (size_t start = 0; start + batch <= train_end; start += batch) {
-            std::vector<NetModel> grads(threads);
+            std::vector<NetModel> grads(threads, NetModel(settings.shape));
             std::vector<double> losses(threads);
             std::vector<std::thread> workers;
             for (size_t t = 0; t < threads; ++t)
@@ -209,32 +231,96 @@ NetModel train_net(std::vector<NetSample> &data, const NetTrainSettings &setting
     return m;
 }
 
-std::unique_ptr<NetWeights> quantise_net(const NetModel &m) {
+QuantisedNet quantise_net(const NetModel &m) {
+    // A clipped value times an output weight must fit an int16 for the squared activation.
+    const long output_limit =
+        m.shape.activation == NET_SQUARED_CLIPPED_RELU ? NET_SQUARED_WEIGHT_LIMIT : 32767;
+    QuantisedNet q;
+    q.shape = m.shape;
+    for (float w : m.w1)
+        q.input.push_back(quantised(w, NET_CLIP));
+    for (float b : m.b1)
+        q.input_bias.push_back(quantised(b, NET_CLIP));
+    for (float w : m.w2)
+        q.output.push_back(quantised(w, NET_OUTPUT_SCALE, output_limit));
+    for (float b : m.b2)
+        q.output_bias.push_back(static_cast<int32_t>(std::lround(b * NET_CLIP * NET_OUTPUT_SCALE)));
+    return q;
+}
+
+std::unique_ptr<NetWeights> engine_weights(const QuantisedNet &q) {
+    if (q.shape.hidden != NET_HIDDEN || q.shape.activation != NET_ACTIVATION) return nullptr;
     auto w = std::make_unique<NetWeights>();
-    for (int32_t in = 0; in < NET_INPUTS; ++in)
-        for (int32_t i = 0; i < NET_HIDDEN; ++i)
-            w->input[in][i] = quantised(m.w1[in * NET_HIDDEN + i], NET_CLIP);
-    for (int32_t i = 0; i < NET_HIDDEN; ++i)
-        w->input_bias[i] = quantised(m.b1[i], NET_CLIP);
-    for (int32_t b = 0; b < NET_BUCKETS; ++b) {
-        for (int32_t i = 0; i < 2 * NET_HIDDEN; ++i)
-            w->output[b][i] = quantised(m.w2[b * 2 * NET_HIDDEN + i], NET_OUTPUT_SCALE);
-        w->output_bias[b] =
-            static_cast<int32_t>(std::lround(m.b2[b] * NET_CLIP * NET_OUTPUT_SCALE));
-    }
+    std::copy(q.input.begin(), q.input.end(), &w->input[0][0]);
+    std::copy(q.input_bias.begin(), q.input_bias.end(), w->input_bias);
+    std::copy(q.output.begin(), q.output.end(), &w->output[0][0]);
+    std::copy(q.output_bias.begin(), q.output_bias.end(), w->output_bias);
     return w;
 }
 
-bool write_net_file(const NetWeights &w, const std::string &path) {
-    std::string out = "VSKN";
-    for (int32_t field :
-         {1, NET_INPUTS, NET_HIDDEN, NET_BUCKETS, NET_CLIP, NET_OUTPUT_SCALE, NET_CENTIPAWNS})
-        put_u32(out, static_cast<uint32_t>(field));
-    put_i16s(out, &w.input[0][0], NET_INPUTS * NET_HIDDEN);
-    put_i16s(out, w.input_bias, NET_HIDDEN);
-    put_i16s(out, &w.output[0][0], NET_BUCKETS * 2 * NET_HIDDEN);
+NetModel dequantise_net(const QuantisedNet &q) {
+    NetModel m(q.shape);
+    std::transform(q.input.begin(), q.input.end(), m.w1.begin(),
+                   [](int16_t v) { return static_cast<float>(v) / NET_CLIP; });
+    std::transform(q.input_bias.begin(), q.input_bias.end(), m.b1.begin(),
+                   [](int16_t v) { return static_cast<float>(v) / NET_CLIP; });
+    std::transform(q.output.begin(), q.output.end(), m.w2.begin(),
+                   [](int16_t v) { return static_cast<float>(v) / NET_OUTPUT_SCALE; });
+    std::transform(q.output_bias.begin(), q.output_bias.end(), m.b2.begin(),
+                   [](int32_t v) { return static_cast<float>(v) / (NET_CLIP * NET_OUTPUT_SCALE); });
+    return m;
+}
+
+bool read_net_file(const std::string &path, QuantisedNet &q) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)),
+                            std::istreambuf_iterator<char>());
+    size_t at = 4;
+    auto next = [&](size_t width) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < width && at < bytes.size(); ++i)
+            v |= uint32_t{static_cast<uint8_t>(bytes[at++])} << (8 * i);
+        return v;
+    };
+    if (bytes.compare(0, 4, "VSKN") != 0) return false;
+    const uint32_t version = next(4), inputs = next(4);
+    q.shape.hidden = static_cast<int32_t>(next(4));
+    const uint32_t buckets = next(4), clip = next(4), scale = next(4), centipawns = next(4);
+    q.shape.activation = version == 2 ? static_cast<int32_t>(next(4)) : NET_CLIPPED_RELU;
+    if ((version != 1 && version != 2) || inputs != NET_INPUTS || buckets != NET_BUCKETS ||
+        clip != NET_CLIP || scale != NET_OUTPUT_SCALE || centipawns != NET_CENTIPAWNS ||
+        !net_shape_usable(q.shape))
+        return false;
+    const auto hidden = static_cast<size_t>(q.shape.hidden);
+    if (bytes.size() !=
+        at + 2 * (NET_INPUTS * hidden + hidden + NET_BUCKETS * 2 * hidden) + 4 * NET_BUCKETS)
+        return false;
+    auto int16s = [&](std::vector<int16_t> &v, size_t count) {
+        v.clear();
+        for (size_t i = 0; i < count; ++i)
+            v.push_back(static_cast<int16_t>(next(2)));
+    };
+    int16s(q.input, NET_INPUTS * hidden);
+    int16s(q.input_bias, hidden);
+    int16s(q.output, NET_BUCKETS * 2 * hidden);
+    q.output_bias.clear();
     for (int32_t b = 0; b < NET_BUCKETS; ++b)
-        put_u32(out, static_cast<uint32_t>(w.output_bias[b]));
+        q.output_bias.push_back(static_cast<int32_t>(next(4)));
+    return true;
+}
+
+bool write_net_file(const QuantisedNet &q, const std::string &path) {
+    std::string out = "VSKN";
+    const bool clipped = q.shape.activation == NET_CLIPPED_RELU;
+    for (int32_t field : {clipped ? 1 : 2, NET_INPUTS, q.shape.hidden, NET_BUCKETS, NET_CLIP,
+                          NET_OUTPUT_SCALE, NET_CENTIPAWNS})
+        put_u32(out, static_cast<uint32_t>(field));
+    if (!clipped) put_u32(out, static_cast<uint32_t>(q.shape.activation));
+    put_i16s(out, q.input.data(), q.input.size());
+    put_i16s(out, q.input_bias.data(), q.input_bias.size());
+    put_i16s(out, q.output.data(), q.output.size());
+    for (int32_t b : q.output_bias)
+        put_u32(out, static_cast<uint32_t>(b));
     std::ofstream file(path, std::ios::binary);
     file.write(out.data(), static_cast<std::streamsize>(out.size()));
     return static_cast<bool>(file);

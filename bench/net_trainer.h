@@ -28,16 +28,33 @@ bool parse_net_sample(const std::string &line, NetSample &sample);
 // Appends the positions of a file of such lines; false if it cannot be read.
 bool read_net_samples(const std::string &path, std::vector<NetSample> &samples);
 
-// The network in floating point, hidden values in [0, 1] and the output in
-// units of NET_CENTIPAWNS.
+// The hidden width and activation of a network the trainer makes; the
+// engine's build takes them from the file it embeds.
+struct NetShape {
+    int32_t hidden = NET_HIDDEN; // a multiple of 16, at most NET_TRAIN_MAX_HIDDEN
+    int32_t activation = NET_ACTIVATION;
+};
+constexpr int32_t NET_TRAIN_MAX_HIDDEN = 1024;
+bool net_shape_usable(const NetShape &shape);
+
+// The network in floating point, hidden values clipped to [0, 1] (and squared,
+// with that activation) and the output in units of NET_CENTIPAWNS.
 struct NetModel {
-    std::vector<float> w1 = std::vector<float>(NET_INPUTS * NET_HIDDEN);
-    std::vector<float> b1 = std::vector<float>(NET_HIDDEN);
-    std::vector<float> w2 = std::vector<float>(NET_BUCKETS * 2 * NET_HIDDEN);
-    std::vector<float> b2 = std::vector<float>(NET_BUCKETS);
+    NetShape shape;
+    std::vector<float> w1, b1, w2, b2;
+    explicit NetModel(const NetShape &shape = {});
+};
+
+// The network as the file holds it: inputs [NET_INPUTS][hidden], input_bias
+// [hidden], output [NET_BUCKETS][2 * hidden], output_bias [NET_BUCKETS].
+struct QuantisedNet {
+    NetShape shape;
+    std::vector<int16_t> input, input_bias, output;
+    std::vector<int32_t> output_bias;
 };
 
 struct NetTrainSettings {
+    NetShape shape;
     int32_t epochs = 20;
     int32_t batch = 16384;
     int32_t threads = 2;
@@ -66,7 +83,14 @@ double net_loss(const NetModel &model, const std::vector<NetSample> &samples, si
 NetModel train_net(std::vector<NetSample> &samples, const NetTrainSettings &settings,
                    const std::function<void(const NetEpoch &, const NetModel &)> &after);
 
-// The network as the engine holds it.
-std::unique_ptr<NetWeights> quantise_net(const NetModel &model);
-// Writes the network file; false if it cannot be written.
-bool write_net_file(const NetWeights &weights, const std::string &path);
+QuantisedNet quantise_net(const NetModel &model);
+// The network as the engine holds it, for a network of the build's shape; null
+// for another.
+std::unique_ptr<NetWeights> engine_weights(const QuantisedNet &net);
+// The quantised network back in floating point, to measure its loss.
+NetModel dequantise_net(const QuantisedNet &net);
+// Reads a network file the trainer can hold; false for another file.
+bool read_net_file(const std::string &path, QuantisedNet &net);
+// Writes the network file, version 1 for the clipped activation and 2 (which
+// names the activation) for another; false if it cannot be written.
+bool write_net_file(const QuantisedNet &net, const std::string &path);

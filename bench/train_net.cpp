@@ -1,13 +1,18 @@
 // Trains the strong evaluation's network on scored positions and writes it as a
 // network file (net_trainer.h), again after every epoch.
 //
-//   vaskel_train_net [--batch N] [--rate R] [--seed S] [--threads T] OUT.net EPOCHS DATA...
+//   vaskel_train_net [--batch N] [--rate R] [--seed S] [--threads T] [--hidden H]
+//                    [--squared] OUT.net EPOCHS DATA...
+//   vaskel_train_net --loss NET.net DATA...
 //
 // Each line of DATA is "FEN;SCORE", the score in centipawns for the side to move.
 // The loss is the squared gap between the win chances the two imply, so that a
 // pawn in an equal position counts more than in a won one. The files are read
 // in the order given; the same files and settings give the same network. The
-// defaults are NetTrainSettings'.
+// defaults are NetTrainSettings': the shipped network's hidden width and
+// activation. --hidden sets another width (a multiple of 16), --squared the
+// squared clipped activation. --loss reports the loss of a network file on all
+// of DATA, to set a network against one trained on other positions.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -18,11 +23,16 @@
 int main(int argc, char **argv) {
     NetTrainSettings settings;
     std::vector<std::string> args;
+    std::string loss_of;
     bool usable = true;
     for (int32_t a = 1; a < argc; ++a) {
         const std::string arg = argv[a];
         if (arg.rfind("--", 0) != 0) {
             args.push_back(arg);
+        } else if (arg == "--loss") {
+            loss_of = argv[++a];
+        } else if (arg == "--squared") {
+            settings.shape.activation = NET_SQUARED_CLIPPED_RELU;
         } else if (a + 1 == argc) {
             usable = false;
         } else if (arg == "--batch") {
@@ -33,13 +43,33 @@ int main(int argc, char **argv) {
             settings.seed = std::stoull(argv[++a]);
         } else if (arg == "--threads") {
             settings.threads = std::stoi(argv[++a]);
+        } else if (arg == "--hidden") {
+            settings.shape.hidden = std::stoi(argv[++a]);
         } else {
             usable = false;
         }
     }
-    if (!usable || args.size() < 3 || settings.batch < 1 || settings.threads < 1) {
+    if (!loss_of.empty() && usable && !args.empty()) {
+        QuantisedNet net;
+        if (!read_net_file(loss_of, net)) {
+            std::cerr << "cannot read " << loss_of << " as a network file\n";
+            return 1;
+        }
+        std::vector<NetSample> data;
+        for (const std::string &path : args)
+            if (!read_net_samples(path, data)) {
+                std::cerr << "cannot read " << path << "\n";
+                return 1;
+            }
+        std::printf("%s: loss %.6f on %zu positions\n", loss_of.c_str(),
+                    net_loss(dequantise_net(net), data, 0, data.size()), data.size());
+        return 0;
+    }
+    if (!loss_of.empty() || !usable || args.size() < 3 || settings.batch < 1 ||
+        settings.threads < 1 || !net_shape_usable(settings.shape)) {
         std::cerr << "usage: vaskel_train_net [--batch N] [--rate R] [--seed S] [--threads T] "
-                     "OUT.net EPOCHS DATA...\n";
+                     "[--hidden H] [--squared] OUT.net EPOCHS DATA...\n"
+                     "       vaskel_train_net --loss NET.net DATA...\n";
         return 2;
     }
     const std::string out_path = args[0];
@@ -51,7 +81,10 @@ int main(int argc, char **argv) {
             return 1;
         }
     std::cerr << data.size() << " positions, "
-              << data.size() / static_cast<size_t>(settings.held_out) << " held out\n";
+              << data.size() / static_cast<size_t>(settings.held_out) << " held out; "
+              << settings.shape.hidden << " hidden, "
+              << (settings.shape.activation == NET_SQUARED_CLIPPED_RELU ? "squared " : "")
+              << "clipped activation\n";
     bool written = true;
     train_net(data, settings, [&](const NetEpoch &e, const NetModel &model) {
         if (e.epoch == 0) {
@@ -60,7 +93,7 @@ int main(int argc, char **argv) {
         }
         std::fprintf(stderr, "epoch %d rate %.5f train %.6f held %.6f\n", e.epoch, e.rate,
                      e.train_loss, e.held_loss);
-        written = written && write_net_file(*quantise_net(model), out_path);
+        written = written && write_net_file(quantise_net(model), out_path);
     });
     if (!written) {
         std::cerr << "cannot write " << out_path << "\n";

@@ -3,13 +3,15 @@
 #   cmake -DNET=<file>.net -DOUT=<file>.cpp -P embed_net.cmake
 #
 # The file, all little-endian: the magic "VSKN", then seven uint32 (version 1,
-# inputs, hidden, buckets, clip, output scale, centipawns per unit), then the
-# int16 input weights [inputs][hidden], the int16 input biases [hidden], the
-# int16 output weights [buckets][2 * hidden] and the int32 output biases
-# [buckets]. A file whose name does not begin with the first 12 hex digits of
-# its SHA-256, or whose length does not match its header, stops the build; the
-# generated source stops the compile if the header's shape or scales differ
-# from those in eval/strong_net.h.
+# inputs, hidden, buckets, clip, output scale, centipawns per unit), or eight
+# (version 2: the same and then the activation, 0 clipped, 1 squared clipped),
+# then the int16 input weights [inputs][hidden], the int16 input biases
+# [hidden], the int16 output weights [buckets][2 * hidden] and the int32 output
+# biases [buckets]. A file whose name does not begin with the first 12 hex
+# digits of its SHA-256, or whose length does not match its header, stops the
+# build; the generated source stops the compile if the header's shape or scales
+# differ from those in eval/strong_net.h, whose hidden width and activation the
+# build takes from the same file (eval/net_shape.h, written by CMakeLists.txt).
 
 get_filename_component(name "${NET}" NAME)
 file(SHA256 "${NET}" hash)
@@ -18,32 +20,14 @@ if(NOT name MATCHES "^${prefix}")
   message(FATAL_ERROR "${NET}: the name must begin with its content's hash, ${prefix}")
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/net_header.cmake)
+net_header("${NET}" net)
+foreach(field inputs hidden buckets clip output_scale centipawns activation)
+  set(${field} ${net_${field}})
+endforeach()
 file(READ "${NET}" hex HEX)
 string(LENGTH "${hex}" digits)
-if(digits LESS 64 OR NOT hex MATCHES "^56534b4e")
-  message(FATAL_ERROR "${NET}: not a network file (no VSKN header)")
-endif()
-
-# The header's uint32 field `index` (0 is the version).
-function(header_field index var)
-  math(EXPR at "8 + ${index} * 8")
-  string(SUBSTRING "${hex}" ${at} 8 le)
-  string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" be "${le}")
-  math(EXPR value "0x${be}")
-  set(${var} ${value} PARENT_SCOPE)
-endfunction()
-
-header_field(0 version)
-header_field(1 inputs)
-header_field(2 hidden)
-header_field(3 buckets)
-header_field(4 clip)
-header_field(5 output_scale)
-header_field(6 centipawns)
-if(NOT version EQUAL 1)
-  message(FATAL_ERROR "${NET}: version ${version}, this build reads version 1")
-endif()
-math(EXPR expected "2 * (32 + 2 * (${inputs} * ${hidden} + ${hidden} + ${buckets} * 2 * ${hidden}) + 4 * ${buckets})")
+math(EXPR expected "2 * (${net_header_bytes} + 2 * (${inputs} * ${hidden} + ${hidden} + ${buckets} * 2 * ${hidden}) + 4 * ${buckets})")
 if(NOT digits EQUAL expected)
   math(EXPR bytes "${digits} / 2")
   math(EXPR expected_bytes "${expected} / 2")
@@ -70,7 +54,7 @@ function(numbers at count width var)
   set(${var} "{${be}}" PARENT_SCOPE)
 endfunction()
 
-set(at 64)
+math(EXPR at "${net_header_bytes} * 2")
 set(rows "")
 foreach(row RANGE 1 ${inputs})
   numbers(${at} ${hidden} 4 list)
@@ -91,8 +75,8 @@ file(WRITE "${OUT}" "// Generated from ${name} by cmake/embed_net.cmake: do not 
 // clang-format off
 #include \"eval/strong_net.h\"
 
-static_assert(NET_INPUTS == ${inputs} && NET_HIDDEN == ${hidden} && NET_BUCKETS == ${buckets},
-              \"${name} has ${inputs} inputs, ${hidden} hidden and ${buckets} buckets: not the shape in eval/strong_net.h\");
+static_assert(NET_INPUTS == ${inputs} && NET_HIDDEN == ${hidden} && NET_BUCKETS == ${buckets} && NET_ACTIVATION == ${activation},
+              \"${name} has ${inputs} inputs, ${hidden} hidden, ${buckets} buckets and activation ${activation}: not the shape in eval/strong_net.h\");
 static_assert(NET_CLIP == ${clip} && NET_OUTPUT_SCALE == ${output_scale} && NET_CENTIPAWNS == ${centipawns},
               \"${name} was quantised with clip ${clip}, output scale ${output_scale} and ${centipawns} centipawns per unit: not the scales in eval/strong_net.h\");
 

@@ -18,14 +18,22 @@
 #endif
 #endif
 
+// Each function takes the layer's width, a multiple of 16, so that tests can
+// run any width whatever the build's network.
 struct NetKernels {
-    // One side's hidden layer: `to` is `from` with the NET_HIDDEN-long rows
+    // One side's hidden layer: `to` is `from` with the `hidden`-long rows
     // `added` added and `removed` taken away, each sum wrapping as an int16.
-    void (*accumulate)(const int16_t *from, int16_t *to, const int16_t *const *added,
-                       int32_t added_count, const int16_t *const *removed, int32_t removed_count);
+    void (*accumulate)(int32_t hidden, const int16_t *from, int16_t *to,
+                       const int16_t *const *added, int32_t added_count,
+                       const int16_t *const *removed, int32_t removed_count);
     // The output before its bias: `us` then `them`, each value clipped to
-    // [0, NET_CLIP], times the 2 * NET_HIDDEN `weights`.
-    int32_t (*output)(const int16_t *us, const int16_t *them, const int16_t *weights);
+    // [0, NET_CLIP], times the 2 * `hidden` `weights`; the sum wraps as an int32.
+    int32_t (*output)(int32_t hidden, const int16_t *us, const int16_t *them,
+                      const int16_t *weights);
+    // The same with each clipped value c taken as c * c: (c * weight) as an
+    // int16, times c. Weights within ±NET_SQUARED_WEIGHT_LIMIT never wrap.
+    int32_t (*output_squared)(int32_t hidden, const int16_t *us, const int16_t *them,
+                              const int16_t *weights);
 };
 
 extern const NetKernels NET_PLAIN_KERNELS;

@@ -29,8 +29,8 @@ void net_refresh(const NetWeights &w, const BoardBits &bits, NetAccumulator &acc
         for (PieceCode type = PAWN; type <= KING; ++type)
             note(w, men, colour, type, bits.colour[colour] & bits.type[type]);
     for (int32_t side = 0; side < 2; ++side)
-        net_kernels().accumulate(w.input_bias, acc.side[side], men.row[side], men.count, nullptr,
-                                 0);
+        net_kernels().accumulate(NET_HIDDEN, w.input_bias, acc.side[side], men.row[side], men.count,
+                                 nullptr, 0);
 }
 
 void net_update(const NetWeights &w, const BoardBits &before, const BoardBits &after,
@@ -50,14 +50,21 @@ void net_update(const NetWeights &w, const BoardBits &before, const BoardBits &a
         }
     }
     for (int32_t side = 0; side < 2; ++side)
-        net_kernels().accumulate(from.side[side], to.side[side], added.row[side], added.count,
-                                 removed.row[side], removed.count);
+        net_kernels().accumulate(NET_HIDDEN, from.side[side], to.side[side], added.row[side],
+                                 added.count, removed.row[side], removed.count);
 }
 
 int32_t net_output(const NetWeights &w, const NetAccumulator &acc, int32_t to_move, int32_t men) {
     const int32_t bucket = net_bucket(men);
-    const int32_t sum =
-        net_kernels().output(acc.side[to_move], acc.side[1 - to_move], w.output[bucket]);
-    const int64_t total = int64_t{sum} + w.output_bias[bucket];
-    return static_cast<int32_t>(total * NET_CENTIPAWNS / (NET_CLIP * NET_OUTPUT_SCALE));
+    const int16_t *us = acc.side[to_move], *them = acc.side[1 - to_move];
+    const int32_t sum = NET_ACTIVATION == NET_SQUARED_CLIPPED_RELU
+                            ? net_kernels().output_squared(NET_HIDDEN, us, them, w.output[bucket])
+                            : net_kernels().output(NET_HIDDEN, us, them, w.output[bucket]);
+    return net_centipawns(NET_ACTIVATION, sum, w.output_bias[bucket]);
+}
+
+int32_t net_centipawns(int32_t activation, int32_t sum, int32_t bias) {
+    // The squared values are scaled by NET_CLIP twice.
+    const int64_t scaled = activation == NET_SQUARED_CLIPPED_RELU ? sum / NET_CLIP : sum;
+    return static_cast<int32_t>((scaled + bias) * NET_CENTIPAWNS / (NET_CLIP * NET_OUTPUT_SCALE));
 }

@@ -3,15 +3,26 @@
 #include <cstdint>
 
 #include "board/piece.h"
+#include "eval/net_shape.h"
 
 // A small network that scores a board from the men on their squares: one
 // input per (own or enemy, type, square) as seen by each side, a hidden layer
 // per side that a move changes only a little, and one output, whose weights
-// depend on how many men are left.
+// depend on how many men are left. The hidden width (NET_HIDDEN) and the
+// activation (NET_ACTIVATION) are the network file's: the build writes them
+// into eval/net_shape.h.
 constexpr int32_t NET_INPUTS = 768;
-constexpr int32_t NET_HIDDEN = 128;
-// Hidden values are clipped to [0, NET_CLIP]; the output's weights are scaled by
-// NET_OUTPUT_SCALE, and the output reads NET_CENTIPAWNS per unit.
+static_assert(NET_HIDDEN > 0 && NET_HIDDEN % 16 == 0, "the hidden width must be a multiple of 16");
+// Hidden values are clipped to [0, NET_CLIP], and with the squared activation
+// squared too (the output then divides by NET_CLIP once more); the output's
+// weights are scaled by NET_OUTPUT_SCALE, and the output reads NET_CENTIPAWNS
+// per unit.
+constexpr int32_t NET_CLIPPED_RELU = 0, NET_SQUARED_CLIPPED_RELU = 1;
+static_assert(NET_ACTIVATION == NET_CLIPPED_RELU || NET_ACTIVATION == NET_SQUARED_CLIPPED_RELU,
+              "unknown activation");
+// With the squared activation a clipped value times an output weight must fit
+// an int16: the output weights stay within ±NET_SQUARED_WEIGHT_LIMIT.
+constexpr int32_t NET_SQUARED_WEIGHT_LIMIT = 127;
 constexpr int32_t NET_CLIP = 255;
 constexpr int32_t NET_OUTPUT_SCALE = 64;
 constexpr int32_t NET_CENTIPAWNS = 400;
@@ -52,6 +63,9 @@ void net_update(const NetWeights &w, const BoardBits &before, const BoardBits &a
 // The score for the side to move (0 White, 1 Black) with `men` on the board,
 // in centipawns.
 int32_t net_output(const NetWeights &w, const NetAccumulator &acc, int32_t to_move, int32_t men);
+// The same from the sum of the output's kernel (net_kernels.h) for `activation`
+// and the bucket's bias.
+int32_t net_centipawns(int32_t activation, int32_t sum, int32_t bias);
 
 // The code the functions above run: plain integer code, or the processor's
 // vector instructions, which give the same results to the bit. The fastest

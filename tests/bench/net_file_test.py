@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 """The build refuses a network file that does not fit the engine.
 
-    net_file_test.py CMAKE CXX SOURCE_DIR NET_FILE
+    net_file_test.py CMAKE CXX SOURCE_DIR NET_FILE GENERATED_DIR
 
 cmake/embed_net.cmake stops on a file whose name is not its hash or whose length
 is not its header's; the source it writes stops the compile when the header's
-shape is not the one in eval/strong_net.h.
+shape is not the one in eval/strong_net.h, whose hidden width and activation the
+build wrote into GENERATED_DIR/eval/net_shape.h from the same file.
 """
 import hashlib
 import os
@@ -15,8 +16,8 @@ import sys
 import tempfile
 import unittest
 
-CMAKE, CXX, SOURCE, NET = sys.argv[1:5]
-del sys.argv[1:5]
+CMAKE, CXX, SOURCE, NET, GENERATED = sys.argv[1:6]
+del sys.argv[1:6]
 
 
 def named(directory, data):
@@ -32,9 +33,13 @@ def embed(net, out):
                           capture_output=True, text=True)
 
 
-def compiles(source):
+def compiles(source, generated=GENERATED):
     return subprocess.run([CXX, "-std=c++17", "-fsyntax-only", "-I", os.path.join(SOURCE, "src"),
-                           source], capture_output=True, text=True)
+                           "-I", generated, source], capture_output=True, text=True)
+
+
+def body(inputs, hidden, buckets):
+    return bytes(2 * (inputs * hidden + hidden + buckets * 2 * hidden) + 4 * buckets)
 
 
 class NetFile(unittest.TestCase):
@@ -59,8 +64,8 @@ class NetFile(unittest.TestCase):
             (misnamed, "must begin with its content's hash"),
             (named(self.tmp.name, self.shipped[:-2]), "bytes, but its header's shape needs"),
             (named(self.tmp.name, b"XXXX" + self.shipped[4:]), "not a network file"),
-            (named(self.tmp.name, self.shipped[:4] + struct.pack("<I", 2) + self.shipped[8:]),
-             "version 2"),
+            (named(self.tmp.name, self.shipped[:4] + struct.pack("<I", 3) + self.shipped[8:]),
+             "version 3"),
         ]
         for net, message in cases:
             with self.subTest(message=message):
@@ -69,15 +74,40 @@ class NetFile(unittest.TestCase):
                 self.assertIn(message, " ".join(result.stderr.split()))  # cmake wraps lines
 
     def test_a_file_of_another_shape_stops_the_compile(self):
-        # 64 hidden values instead of 128, with the length that shape needs.
-        inputs, hidden, buckets = 768, 64, 8
-        header = self.shipped[:8] + struct.pack("<6I", inputs, hidden, buckets, 255, 64, 400)
-        body = bytes(2 * (inputs * hidden + hidden + buckets * 2 * hidden) + 4 * buckets)
-        result = embed(named(self.tmp.name, header + body), self.out)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        compiled = compiles(self.out)
+        # Against the build's shape: another hidden width, another activation
+        # (a version 2 header), and another count of inputs, each with the
+        # length its header needs.
+        shipped_hidden = struct.unpack("<I", self.shipped[12:16])[0]
+        other = shipped_hidden * 2
+        cases = [
+            (self.shipped[:8] + struct.pack("<6I", 768, other, 8, 255, 64, 400)
+             + body(768, other, 8)),
+            (b"VSKN" + struct.pack("<8I", 2, 768, shipped_hidden, 8, 255, 64, 400, 1)
+             + body(768, shipped_hidden, 8)),
+            (self.shipped[:8] + struct.pack("<6I", 640, shipped_hidden, 8, 255, 64, 400)
+             + body(640, shipped_hidden, 8)),
+        ]
+        for data in cases:
+            with self.subTest(header=data[:36].hex()):
+                result = embed(named(self.tmp.name, data), self.out)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                compiled = compiles(self.out)
+                self.assertNotEqual(compiled.returncode, 0)
+                self.assertIn("not the shape in eval/strong_net.h",
+                              " ".join(compiled.stderr.split()))
+
+    def test_a_width_the_kernels_cannot_take_stops_the_compile(self):
+        generated = os.path.join(self.tmp.name, "generated")
+        os.makedirs(os.path.join(generated, "eval"))
+        with open(os.path.join(generated, "eval", "net_shape.h"), "w") as f:
+            f.write("#pragma once\n#include <cstdint>\n"
+                    "constexpr int32_t NET_HIDDEN = 100;\nconstexpr int32_t NET_ACTIVATION = 0;\n")
+        source = os.path.join(self.tmp.name, "uses.cpp")
+        with open(source, "w") as f:
+            f.write('#include "eval/strong_net.h"\n')
+        compiled = compiles(source, generated)
         self.assertNotEqual(compiled.returncode, 0)
-        self.assertIn("not the shape in eval/strong_net.h", " ".join(compiled.stderr.split()))
+        self.assertIn("the hidden width must be a multiple of 16", " ".join(compiled.stderr.split()))
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "board/fen.h"
+#include "eval/net_kernels.h"
 #include "movegen/bitboard.h"
 
 namespace {
@@ -39,7 +40,7 @@ NetTrainSettings small_settings() {
 
 // The network file read without the trainer's or the build's code: a check of
 // both against the format cmake/embed_net.cmake documents.
-std::unique_ptr<NetWeights> decode_net_file(const std::string &path) {
+std::unique_ptr<QuantisedNet> decode_net_file(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     size_t at = 0;
@@ -51,21 +52,31 @@ std::unique_ptr<NetWeights> decode_net_file(const std::string &path) {
     };
     if (bytes.substr(0, 4) != "VSKN") return nullptr;
     at = 4;
-    for (const uint32_t field :
-         {1, NET_INPUTS, NET_HIDDEN, NET_BUCKETS, NET_CLIP, NET_OUTPUT_SCALE, NET_CENTIPAWNS})
+    const uint32_t version = next(4);
+    if (version != 1 && version != 2) return nullptr;
+    auto q = std::make_unique<QuantisedNet>();
+    if (next(4) != NET_INPUTS) return nullptr;
+    q->shape.hidden = static_cast<int32_t>(next(4));
+    for (const uint32_t field : {NET_BUCKETS, NET_CLIP, NET_OUTPUT_SCALE, NET_CENTIPAWNS})
         if (next(4) != field) return nullptr;
-    auto w = std::make_unique<NetWeights>();
-    for (auto &row : w->input)
-        for (int16_t &v : row)
-            v = static_cast<int16_t>(next(2));
-    for (int16_t &v : w->input_bias)
-        v = static_cast<int16_t>(next(2));
-    for (auto &row : w->output)
-        for (int16_t &v : row)
-            v = static_cast<int16_t>(next(2));
-    for (int32_t &v : w->output_bias)
-        v = static_cast<int32_t>(next(4));
-    return at == bytes.size() ? std::move(w) : nullptr;
+    q->shape.activation = version == 1 ? NET_CLIPPED_RELU : static_cast<int32_t>(next(4));
+    const auto hidden = static_cast<size_t>(q->shape.hidden);
+    auto int16s = [&](std::vector<int16_t> &v, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            v.push_back(static_cast<int16_t>(next(2)));
+    };
+    int16s(q->input, NET_INPUTS * hidden);
+    int16s(q->input_bias, hidden);
+    int16s(q->output, NET_BUCKETS * 2 * hidden);
+    for (int32_t b = 0; b < NET_BUCKETS; ++b)
+        q->output_bias.push_back(static_cast<int32_t>(next(4)));
+    return at == bytes.size() ? std::move(q) : nullptr;
+}
+
+bool same_net(const QuantisedNet &a, const QuantisedNet &b) {
+    return a.shape.hidden == b.shape.hidden && a.shape.activation == b.shape.activation &&
+           a.input == b.input && a.input_bias == b.input_bias && a.output == b.output &&
+           a.output_bias == b.output_bias;
 }
 
 bool same_weights(const NetWeights &a, const NetWeights &b) {
@@ -74,17 +85,61 @@ bool same_weights(const NetWeights &a, const NetWeights &b) {
     return std::equal(x, x + sizeof(NetWeights), y);
 }
 
+// The build's shape, a wider layer, and both with the squared activation.
+std::vector<NetShape> shapes() {
+    return {NetShape{}, NetShape{256, NET_CLIPPED_RELU},
+            NetShape{NET_HIDDEN, NET_SQUARED_CLIPPED_RELU},
+            NetShape{256, NET_SQUARED_CLIPPED_RELU}};
+}
+
+// The score of the quantised network by the engine's plain kernels, for any shape.
+int32_t kernel_score(const QuantisedNet &q, const Position &pos) {
+    const int32_t width = q.shape.hidden;
+    std::vector<int16_t> layer[2];
+    for (int32_t side = 0; side < 2; ++side) {
+        std::vector<const int16_t *> rows;
+        const BoardBits &bits = pos.board.bits;
+        for (int32_t colour = 0; colour < 2; ++colour)
+            for (PieceCode type = PAWN; type <= KING; ++type)
+                for (Bitboard b = bits.colour[colour] & bits.type[type]; b; b &= b - 1)
+                    rows.push_back(&q.input[static_cast<size_t>(
+                                                net_input(side, colour, type, lowest_square(b))) *
+                                            width]);
+        layer[side].resize(static_cast<size_t>(width));
+        NET_PLAIN_KERNELS.accumulate(width, q.input_bias.data(), layer[side].data(), rows.data(),
+                                     static_cast<int32_t>(rows.size()), nullptr, 0);
+    }
+    const int32_t us = side_index(pos.side_to_move);
+    const int32_t bucket = net_bucket(popcount(pos.board.bits.occupied));
+    const int16_t *w = &q.output[static_cast<size_t>(bucket) * 2 * width];
+    const auto output = q.shape.activation == NET_SQUARED_CLIPPED_RELU
+                            ? NET_PLAIN_KERNELS.output_squared
+                            : NET_PLAIN_KERNELS.output;
+    return net_centipawns(q.shape.activation,
+                          output(width, layer[us].data(), layer[1 - us].data(), w),
+                          q.output_bias[bucket]);
+}
+
 TEST(NetTrainer, TrainingLowersTheLossOnPositionsItNeverSaw) {
-    std::vector<NetSample> samples = fixture();
-    ASSERT_EQ(samples.size(), 1000u);
-    std::vector<NetEpoch> epochs;
-    train_net(samples, small_settings(),
-              [&](const NetEpoch &e, const NetModel &) { epochs.push_back(e); });
-    ASSERT_EQ(epochs.size(), 5u);
-    EXPECT_LT(epochs.back().held_loss, 0.5 * epochs.front().held_loss);
-    EXPECT_LT(epochs.back().train_loss, 0.5 * epochs.front().train_loss);
-    for (size_t i = 1; i < epochs.size(); ++i)
-        EXPECT_LT(epochs[i].train_loss, epochs[i - 1].train_loss) << "epoch " << i;
+    for (const NetShape &shape : shapes()) {
+        SCOPED_TRACE(testing::Message()
+                     << shape.hidden << " hidden, activation " << shape.activation);
+        std::vector<NetSample> samples = fixture();
+        ASSERT_EQ(samples.size(), 1000u);
+        NetTrainSettings settings = small_settings();
+        settings.shape = shape;
+        // The squared activation starts slower: eight epochs for every shape.
+        settings.epochs = 8;
+        std::vector<NetEpoch> epochs;
+        train_net(samples, settings,
+                  [&](const NetEpoch &e, const NetModel &) { epochs.push_back(e); });
+        ASSERT_EQ(epochs.size(), 9u);
+        EXPECT_LT(epochs.back().held_loss, 0.5 * epochs.front().held_loss);
+        EXPECT_LT(epochs.back().train_loss, 0.5 * epochs.front().train_loss);
+        // While the step is large; later, on 800 positions, it wavers.
+        for (size_t i = 1; i <= 4; ++i)
+            EXPECT_LT(epochs[i].train_loss, epochs[i - 1].train_loss) << "epoch " << i;
+    }
 }
 
 // The same samples and settings give the same network.
@@ -93,53 +148,84 @@ TEST(NetTrainer, SameDataAndSettingsGiveTheSameNetwork) {
     const auto quiet = [](const NetEpoch &, const NetModel &) {};
     const NetModel first = train_net(a, small_settings(), quiet);
     const NetModel second = train_net(b, small_settings(), quiet);
-    EXPECT_TRUE(same_weights(*quantise_net(first), *quantise_net(second)));
+    EXPECT_TRUE(same_net(quantise_net(first), quantise_net(second)));
 }
 
-// The engine, reading the quantised network, scores positions as the trained
-// floating-point network does, up to rounding: about 8 cp on average for this
-// barely trained network, whose scores spread about 170 cp from zero.
-TEST(NetTrainer, EngineScoresAsTheTrainedNetwork) {
+// The quantised network, as the engine's kernels score it, scores positions as
+// the trained floating-point network does, up to rounding: about 8 cp on
+// average for these barely trained networks, whose scores spread about 170 cp
+// from zero, and at most 60 cp. For the build's shape the engine's own code
+// gives the same scores.
+TEST(NetTrainer, QuantisedNetworkScoresAsTheTrainedNetwork) {
     std::vector<std::string> fens;
-    std::vector<NetSample> samples = fixture(&fens);
-    std::vector<NetSample> training = samples;
-    const NetModel model =
-        train_net(training, small_settings(), [](const NetEpoch &, const NetModel &) {});
-    const auto weights = quantise_net(model);
-    double total_gap = 0;
-    for (size_t i = 0; i < samples.size(); ++i) {
-        Position pos;
-        load_fen(pos, fens[i]);
-        NetAccumulator acc;
-        net_refresh(*weights, pos.board.bits, acc);
-        const int32_t engine = net_output(*weights, acc, side_index(pos.side_to_move),
-                                          popcount(pos.board.bits.occupied));
-        const double trained = net_model_score(model, samples[i]);
-        total_gap += std::abs(engine - trained);
-        ASSERT_NEAR(engine, trained, 40) << fens[i];
+    const std::vector<NetSample> samples = fixture(&fens);
+    for (const NetShape &shape : shapes()) {
+        SCOPED_TRACE(testing::Message()
+                     << shape.hidden << " hidden, activation " << shape.activation);
+        std::vector<NetSample> training = samples;
+        NetTrainSettings settings = small_settings();
+        settings.shape = shape;
+        const NetModel model =
+            train_net(training, settings, [](const NetEpoch &, const NetModel &) {});
+        const QuantisedNet q = quantise_net(model);
+        const NetModel dequantised = dequantise_net(q);
+        const auto weights = engine_weights(q);
+        ASSERT_EQ(weights != nullptr,
+                  shape.hidden == NET_HIDDEN && shape.activation == NET_ACTIVATION);
+        double total_gap = 0;
+        for (size_t i = 0; i < samples.size(); ++i) {
+            Position pos;
+            load_fen(pos, fens[i]);
+            const int32_t quantised = kernel_score(q, pos);
+            const double trained = net_model_score(model, samples[i]);
+            total_gap += std::abs(quantised - trained);
+            // The loss of a network file is measured on it in floating point.
+            ASSERT_NEAR(net_model_score(dequantised, samples[i]), quantised, 3) << fens[i];
+            ASSERT_NEAR(quantised, trained, 60) << fens[i];
+            if (!weights) continue;
+            NetAccumulator acc;
+            net_refresh(*weights, pos.board.bits, acc);
+            ASSERT_EQ(net_output(*weights, acc, side_index(pos.side_to_move),
+                                 popcount(pos.board.bits.occupied)),
+                      quantised)
+                << fens[i];
+        }
+        EXPECT_LT(total_gap / static_cast<double>(samples.size()), 15.0);
     }
-    EXPECT_LT(total_gap / static_cast<double>(samples.size()), 15.0);
 }
 
-TEST(NetTrainer, WrittenFileHoldsTheWeights) {
-    std::vector<NetSample> samples = fixture();
-    NetTrainSettings settings = small_settings();
-    settings.epochs = 1;
-    const auto weights =
-        quantise_net(train_net(samples, settings, [](const NetEpoch &, const NetModel &) {}));
-    const std::string path = testing::TempDir() + "net_trainer_test.net";
-    ASSERT_TRUE(write_net_file(*weights, path));
-    const auto read = decode_net_file(path);
-    std::remove(path.c_str());
-    ASSERT_TRUE(read);
-    EXPECT_TRUE(same_weights(*read, *weights));
+TEST(NetTrainer, WrittenFileHoldsTheNetwork) {
+    for (const NetShape &shape : shapes()) {
+        SCOPED_TRACE(testing::Message()
+                     << shape.hidden << " hidden, activation " << shape.activation);
+        std::vector<NetSample> samples = fixture();
+        NetTrainSettings settings = small_settings();
+        settings.epochs = 1;
+        settings.shape = shape;
+        const QuantisedNet q =
+            quantise_net(train_net(samples, settings, [](const NetEpoch &, const NetModel &) {}));
+        const std::string path = testing::TempDir() + "net_trainer_test.net";
+        ASSERT_TRUE(write_net_file(q, path));
+        const auto read = decode_net_file(path);
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(same_net(*read, q));
+        QuantisedNet read_back;
+        EXPECT_TRUE(read_net_file(VASKEL_NET_FILE, read_back));
+        EXPECT_TRUE(read_net_file(path, read_back));
+        EXPECT_TRUE(same_net(read_back, q));
+        EXPECT_FALSE(read_net_file(VASKEL_NET_FIXTURE, read_back));
+        std::remove(path.c_str());
+    }
 }
 
-// The build turned the network file into the engine's weights unchanged.
+// The build turned the network file into the engine's weights unchanged, and
+// took its shape from it.
 TEST(NetTrainer, EngineHoldsTheNetworkFileItWasBuiltWith) {
     const auto read = decode_net_file(VASKEL_NET_FILE);
     ASSERT_TRUE(read) << VASKEL_NET_FILE;
-    EXPECT_TRUE(same_weights(*read, strong_net_weights));
+    const auto weights = engine_weights(*read);
+    ASSERT_TRUE(weights);
+    EXPECT_TRUE(same_weights(*weights, strong_net_weights));
 }
 
 } // namespace

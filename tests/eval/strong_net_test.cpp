@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "board/fen.h"
 #include "board/make_move.h"
+#include "eval/net_kernels.h"
 #include "eval/strong_net.h"
 #include "movegen/bitboard.h"
 #include "movegen/move_list.h"
@@ -123,6 +125,62 @@ TEST(StrongNet, EveryPathCarriesFillsAndScoresTheLayerAsThePlainCode) {
     EXPECT_GT(promotions, 0);
     EXPECT_GT(clipped_low, 0);
     EXPECT_GT(clipped_high, 0);
+}
+
+// The kernels of every path take any width, a multiple of 16, as the plain
+// code does: the layer's sums wrap as int16, the outputs clip at both ends, and
+// the squared output takes (value * weight) as an int16.
+TEST(StrongNet, EveryPathsKernelsMatchThePlainCodeAtEveryWidth) {
+    const PathsInTurn turn;
+    uint32_t seed = 11;
+    auto next = [&seed](int32_t low, int32_t high) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int16_t>(low + static_cast<int32_t>((seed >> 8) % (high - low + 1)));
+    };
+    for (const int32_t width : {16, 128, 144, 256, 512}) {
+        std::vector<int16_t> from(width), rows(6 * width), us(width), them(width),
+            weights(2 * width), small_weights(2 * width);
+        for (int16_t &v : rows)
+            v = next(-32768, 32767);
+        for (int32_t i = 0; i < width; ++i) {
+            from[i] = next(-32768, 32767);
+            us[i] = next(-400, 600);
+            them[i] = next(-400, 600);
+        }
+        for (int32_t i = 0; i < 2 * width; ++i) {
+            weights[i] = next(-32768, 32767);
+            small_weights[i] = next(-NET_SQUARED_WEIGHT_LIMIT, NET_SQUARED_WEIGHT_LIMIT);
+        }
+        const int16_t *added[] = {&rows[0], &rows[width], &rows[2 * width]};
+        const int16_t *removed[] = {&rows[3 * width], &rows[4 * width], &rows[5 * width]};
+        std::vector<int16_t> expected(width), got(width);
+        NET_PLAIN_KERNELS.accumulate(width, from.data(), expected.data(), added, 3, removed, 2);
+        const int32_t plain =
+            NET_PLAIN_KERNELS.output(width, us.data(), them.data(), weights.data());
+        const int32_t squared =
+            NET_PLAIN_KERNELS.output_squared(width, us.data(), them.data(), small_weights.data());
+        const int32_t wrapped =
+            NET_PLAIN_KERNELS.output_squared(width, us.data(), them.data(), weights.data());
+        for (NetPath path : turn.paths) {
+            SCOPED_TRACE(testing::Message()
+                         << "path " << static_cast<int>(path) << ", width " << width);
+            net_use_path(path);
+            const NetKernels &k = net_kernels();
+            k.accumulate(width, from.data(), got.data(), added, 3, removed, 2);
+            EXPECT_EQ(got, expected);
+            EXPECT_EQ(k.output(width, us.data(), them.data(), weights.data()), plain);
+            EXPECT_EQ(k.output_squared(width, us.data(), them.data(), small_weights.data()),
+                      squared);
+            EXPECT_EQ(k.output_squared(width, us.data(), them.data(), weights.data()), wrapped);
+        }
+        // The squared output within the weight limit is the exact sum of c * c * weight.
+        int64_t exact = 0;
+        for (int32_t i = 0; i < 2 * width; ++i) {
+            const int32_t c = std::clamp<int32_t>(i < width ? us[i] : them[i - width], 0, NET_CLIP);
+            exact += int64_t{c} * c * small_weights[i];
+        }
+        EXPECT_EQ(squared, exact);
+    }
 }
 
 // The same position with the colours exchanged and the board turned over.

@@ -1,0 +1,36 @@
+# Reads the header of a network file (the format is in embed_net.cmake).
+#
+#   net_header(FILE PREFIX) sets PREFIX_version, PREFIX_inputs, PREFIX_hidden,
+#   PREFIX_buckets, PREFIX_clip, PREFIX_output_scale, PREFIX_centipawns,
+#   PREFIX_activation (0 for version 1) and PREFIX_header_bytes; it stops on a
+#   file that is no network file of a version this build reads.
+function(net_header file prefix)
+  file(READ "${file}" hex LIMIT 36 HEX)
+  string(LENGTH "${hex}" digits)
+  if(digits LESS 64 OR NOT hex MATCHES "^56534b4e")
+    message(FATAL_ERROR "${file}: not a network file (no VSKN header)")
+  endif()
+  set(fields version inputs hidden buckets clip output_scale centipawns activation)
+  set(index 0)
+  foreach(field IN LISTS fields)
+    math(EXPR at "8 + ${index} * 8")
+    if(at LESS digits)
+      string(SUBSTRING "${hex}" ${at} 8 le)
+      string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" be "${le}")
+      math(EXPR value "0x${be}")
+      set(${field} ${value})
+    endif()
+    math(EXPR index "${index} + 1")
+  endforeach()
+  if(version EQUAL 1)
+    set(activation 0)
+    set(header_bytes 32)
+  elseif(version EQUAL 2 AND digits EQUAL 72)
+    set(header_bytes 36)
+  else()
+    message(FATAL_ERROR "${file}: version ${version}, this build reads versions 1 and 2")
+  endif()
+  foreach(field IN LISTS fields ITEMS header_bytes)
+    set(${prefix}_${field} ${${field}} PARENT_SCOPE)
+  endforeach()
+endfunction()
