@@ -120,6 +120,7 @@ struct Settings {
     unsigned long long seed = 0;
     std::string pgn, log, openings = VASKEL_OPENINGS, event = "Vaskel match";
     bool strict = false;
+    EarlierResults earlier; // a match stopped earlier that this one carries on
 };
 
 // What the games played side by side share: the next pair to play, the totals,
@@ -130,7 +131,22 @@ class Match {
     Match(const Settings &settings, const std::vector<Opening> &openings, std::FILE *pgn)
         : settings_(settings), openings_(openings),
           order_(opening_order(openings.size(), settings.seed, settings.shuffle)), pgn_(pgn),
-          date_(today()) {}
+          date_(today()) {
+        // Carrying on a stopped match: its totals count, and the openings go on
+        // where it left off.
+        const EarlierResults &earlier = settings.earlier;
+        totals_.wins = static_cast<int>(earlier.wins);
+        totals_.draws = static_cast<int>(earlier.draws);
+        totals_.losses = static_cast<int>(earlier.losses);
+        totals_.pairs = earlier.pairs;
+        next_pair_ = earlier.pairs.pairs();
+        if (settings.sprt && next_pair_ > 0) {
+            llr_ =
+                sprt_llr(totals_.pairs, settings.sprt_settings.elo0, settings.sprt_settings.elo1);
+            verdict_ = sprt_verdict(llr_, settings.sprt_settings);
+            decided_ = verdict_ != SprtVerdict::CONTINUE;
+        }
+    }
 
     // Plays pairs on these processes until none is left or the test is decided.
     void play(Engine engines[2]) {
@@ -237,12 +253,14 @@ class Match {
         const SprtSettings &sprt = settings_.sprt_settings;
         llr_ = sprt_llr(totals_.pairs, sprt.elo0, sprt.elo1);
         verdict_ = sprt_verdict(llr_, sprt);
-        std::printf("Pair %lld (games %lld, %lld): %g points, pairs %lld  %s%s\n", pair + 1,
-                    2 * pair + 1, 2 * pair + 2, points[0] + points[1], totals_.pairs.pairs(),
-                    llr_text(llr_, sprt).c_str(),
+        std::printf("Pair %lld (games %lld, %lld): %g points, pairs %lld  %s%s  [%d/%d/%d %s]\n",
+                    pair + 1, 2 * pair + 1, 2 * pair + 2, points[0] + points[1],
+                    totals_.pairs.pairs(), llr_text(llr_, sprt).c_str(),
                     verdict_ == SprtVerdict::H1   ? "  H1 accepted"
                     : verdict_ == SprtVerdict::H0 ? "  H0 accepted"
-                                                  : "");
+                                                  : "",
+                    totals_.wins, totals_.draws, totals_.losses,
+                    pentanomial_counts(totals_.pairs).c_str());
         std::fflush(stdout);
         if (verdict_ != SprtVerdict::CONTINUE) decided_ = true;
     }
@@ -265,7 +283,7 @@ const char *USAGE =
     "         [--option1 NAME=VALUE]... [--option2 NAME=VALUE]... [--games N]\n"
     "         [--tc BASE+INC | --nodes N] [--concurrency K] [--sprt [elo0=E] [elo1=E]\n"
     "         [alpha=A] [beta=B]] [--openings FILE] [--seed S] [--pgn FILE] [--log FILE]\n"
-    "         [--hang-ms MS] [--event TEXT] [--strict]\n"
+    "         [--resume \"W/D/L P0/P1/P2/P3/P4\"] [--hang-ms MS] [--event TEXT] [--strict]\n"
     "  --tc 10+0.1       seconds per game plus seconds added after each move (default 10+0.1)\n"
     "  --nodes N         every move is `go nodes N`, with no clock\n"
     "  --games N         games to play (default 2; with --sprt, the most to play, default\n"
@@ -278,6 +296,11 @@ const char *USAGE =
     "                    pair, and the match stops when it accepts H0 (engine1 elo0 stronger)\n"
     "                    or H1 (elo1 stronger)\n"
     "  --seed S          play the openings in an order shuffled by S instead of the file's\n"
+    "  --resume \"W/D/L P0/P1/P2/P3/P4\"\n"
+    "                    carry on a match stopped earlier (the same engines, openings and\n"
+    "                    seed): its totals as each pair's line ends them (engine1's wins,\n"
+    "                    draws and losses, then the pairs by its points 0, 1/2, 1, 3/2, 2);\n"
+    "                    the openings go on from the next pair and --games counts them all\n"
     "  --option1 N=V     setoption name N value V for engine1 (N alone: a button)\n"
     "                    (UCI_Chess960=true for either: the games follow the Chess960 rules)\n"
     "  --hang-ms MS      silence that counts as a hang: past the flag (default 5000), or\n"
@@ -363,6 +386,10 @@ int main(int argc, char **argv) {
             settings.seed = std::strtoull(text.c_str(), &end, 10);
             ok = !text.empty() && *end == '\0';
             settings.shuffle = true;
+        } else if (arg == "--resume") {
+            std::string error;
+            ok = parse_earlier_results(value(), settings.earlier, error);
+            if (!ok) std::fprintf(stderr, "match: --resume: %s\n", error.c_str());
         } else if (arg == "--openings")
             settings.openings = value();
         else if (arg == "--pgn")

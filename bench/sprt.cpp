@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -137,4 +139,51 @@ EloEstimate estimate_elo_of_pairs(const Pentanomial &pairs) {
         variance += pairs.counts[k] * (share[k] - mean) * (share[k] - mean);
     variance /= n;
     return elo_from_mean(mean, variance, n);
+}
+
+std::string pentanomial_counts(const Pentanomial &pairs) {
+    std::string text;
+    for (int k = 0; k < 5; ++k)
+        text += (k ? "/" : "") + std::to_string(pairs.counts[k]);
+    return text;
+}
+
+bool parse_earlier_results(const std::string &text, EarlierResults &results, std::string &error) {
+    std::string spaced = text;
+    for (char &c : spaced)
+        if (c == '/') c = ' ';
+    std::istringstream words(spaced);
+    std::vector<long long> numbers;
+    for (std::string word; words >> word;) {
+        char *end = nullptr;
+        const long long number = std::strtoll(word.c_str(), &end, 10);
+        if (*end != '\0' || number < 0) {
+            error = "\"" + word + "\" is not a count";
+            return false;
+        }
+        numbers.push_back(number);
+    }
+    if (numbers.size() != 8) {
+        error = "expected W/D/L P0/P1/P2/P3/P4, eight counts";
+        return false;
+    }
+    EarlierResults read;
+    read.wins = numbers[0];
+    read.draws = numbers[1];
+    read.losses = numbers[2];
+    long long half_points = 0;
+    for (int k = 0; k < 5; ++k) {
+        read.pairs.counts[k] = numbers[3 + k];
+        half_points += k * read.pairs.counts[k];
+    }
+    if (read.wins + read.draws + read.losses != 2 * read.pairs.pairs()) {
+        error = "the games are not twice the pairs";
+        return false;
+    }
+    if (2 * read.wins + read.draws != half_points) {
+        error = "the games' points differ from the pairs' points";
+        return false;
+    }
+    results = read;
+    return true;
 }

@@ -26,6 +26,20 @@ struct Pentanomial {
 // "0: 3, 1/2: 10, 1: 40, 3/2: 12, 2: 2" (pairs by engine1's points).
 std::string pentanomial_text(const Pentanomial &pairs);
 
+// "3/10/40/12/2": the counts alone, as --resume takes them.
+std::string pentanomial_counts(const Pentanomial &pairs);
+
+// engine1's results in games and pairs, as a test stopped earlier left them.
+struct EarlierResults {
+    long long wins = 0, draws = 0, losses = 0;
+    Pentanomial pairs;
+};
+
+// Reads "W/D/L P0/P1/P2/P3/P4" (engine1's wins, draws and losses, then the
+// pairs in which it made 0, 1/2, 1, 3/2 and 2 points). False, with the reason,
+// unless the games are exactly those of the pairs and their points agree.
+bool parse_earlier_results(const std::string &text, EarlierResults &results, std::string &error);
+
 struct SprtSettings {
     double elo0 = 0, elo1 = 5, alpha = 0.05, beta = 0.05;
 };

@@ -109,3 +109,38 @@ TEST(MatchTool, ATestStopsOnceDecided) {
         text, std::regex(R"(SPRT \(logistic Elo\) elo0=0 elo1=1000 alpha=0.4 beta=0.4: LLR .*, )"
                          R"(H[01] accepted)")));
 }
+
+TEST(MatchTool, AResumedTestGoesOnFromTheNextPairWithTheEarlierCounts) {
+    // One pair already played (a win and a loss for engine1): only games 3 and 4
+    // are played, on the second opening, and the totals count all four.
+    const MatchRun run =
+        run_match({"--games", "4", "--sprt", "elo0=0", "elo1=5", "--resume", "1/0/1 0/0/1/0/0"});
+    const std::string text = joined(run.lines);
+    SCOPED_TRACE(text);
+    EXPECT_EQ(run.status, 0);
+    const std::regex game_line(R"(^Game (\d)/4: .* \((.*)\): )");
+    std::set<int> numbers;
+    for (const std::string &line : run.lines) {
+        std::smatch m;
+        if (!std::regex_search(line, m, game_line)) continue;
+        numbers.insert(std::stoi(m[1]));
+        EXPECT_EQ(m[2].str(), "Queen's Gambit Declined") << line;
+    }
+    EXPECT_EQ(numbers, (std::set<int>{3, 4}));
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(Pair 2 \(games 3, 4\): .* pairs 2  LLR )")));
+    std::smatch totals;
+    ASSERT_TRUE(std::regex_search(text, totals, std::regex(R"(: \+(\d+) =(\d+) -(\d+) \(wins)")));
+    EXPECT_EQ(std::stoi(totals[1]) + std::stoi(totals[2]) + std::stoi(totals[3]), 4);
+    EXPECT_NE(text.find("(2 pairs)"), std::string::npos);
+}
+
+TEST(MatchTool, ADecidedResumedTestPlaysNoGame) {
+    const MatchRun run =
+        run_match({"--sprt", "elo0=0", "elo1=40", "--resume", "30/36/8 1/4/8/20/4"});
+    const std::string text = joined(run.lines);
+    SCOPED_TRACE(text);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(text.find("Game "), std::string::npos);
+    EXPECT_NE(text.find("H1 accepted"), std::string::npos);
+    EXPECT_NE(text.find("+30 =36 -8"), std::string::npos);
+}

@@ -144,3 +144,21 @@ TEST(Sprt, Settings) {
         EXPECT_FALSE(check_sprt(wrong, error)) << bad.elo0 << " " << bad.elo1;
     }
 }
+
+TEST(Sprt, EarlierResultsAreReadOnlyWhenGamesAndPairsAgree) {
+    EarlierResults results;
+    std::string error;
+    ASSERT_TRUE(parse_earlier_results("72/136/66 4/33/62/29/9", results, error)) << error;
+    EXPECT_EQ(results.wins, 72);
+    EXPECT_EQ(results.draws, 136);
+    EXPECT_EQ(results.losses, 66);
+    EXPECT_EQ(pentanomial_counts(results.pairs), "4/33/62/29/9");
+
+    for (const char *bad :
+         {"72/136/66 4/33/62/29", "72/136/66 4/33/62/29/9/1", "72/136/65 4/33/62/29/9",
+          "73/136/65 4/33/62/29/9", "72/136/66 4/33/-62/29/9", "72/136/66 4/33/6x/29/9", ""}) {
+        EarlierResults untouched;
+        EXPECT_FALSE(parse_earlier_results(bad, untouched, error)) << bad;
+        EXPECT_EQ(untouched.pairs.pairs(), 0) << bad;
+    }
+}
