@@ -10,6 +10,8 @@
 #include <optional>
 
 #include "board/make_move.h"
+#include "eval/material_checks.h"
+#include "eval/piece_values.h"
 #include "eval/strong_eval.h"
 #include "eval/strong_net.h"
 #include "movegen/move_list.h"
@@ -303,8 +305,7 @@ int32_t Searcher::corrected(int32_t raw_eval, int32_t ply) const {
 
 int32_t Searcher::evaluate(int32_t ply) {
     const BoardBits &bits = pos_.board.bits;
-    if (!(bits.colour[0] & ~bits.type[KING]) || !(bits.colour[1] & ~bits.type[KING]))
-        return strong_evaluate(pos_);
+    if (has_lone_king(bits)) return strong_evaluate(pos_);
     // Catch up from the nearest ply whose layer is known: a move changes a few
     // inputs, where filling the layer afresh adds one per man.
     int32_t known = ply;
@@ -933,9 +934,7 @@ StrongResult Searcher::run() {
     next_poll_ = poll_interval_;
     // A side with its king alone: a weakened search still plays its best and
     // searches in full, or the mate wanders until the fifty-move rule ends it.
-    const BoardBits &bits = pos_.board.bits;
-    const bool lone_king =
-        !(bits.colour[0] & ~bits.type[KING]) || !(bits.colour[1] & ~bits.type[KING]);
+    const bool lone_king = has_lone_king(pos_.board.bits);
     order_root_moves(legal);
 
     const int32_t shown = std::clamp(limits_.multipv, 1, static_cast<int32_t>(root_.size()));
