@@ -9,6 +9,10 @@
 // What a piece of each type is worth: a pawn 1000, kings nothing.
 constexpr int32_t piece_worth[8] = {0, 1000, 3000, 3000, 5000, 9000, 0, 0};
 
+// The strong search's piece values, in centipawns: what it orders captures by
+// and weighs exchanges with.
+constexpr int32_t strong_piece_value[8] = {0, 100, 320, 330, 500, 950, 0, 0};
+
 // No piece of a type can have more legal moves: a queen in the centre of an
 // empty board, a king with both castlings, a pawn taking both ways onto the last
 // rank as well as advancing, each move as four promotions.

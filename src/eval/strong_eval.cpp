@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "eval/material_checks.h"
+#include "eval/piece_values.h"
 #include "movegen/bitboard.h"
 
 namespace {
@@ -323,16 +325,6 @@ Score evaluate_pressure(const EvalParams &p, const BoardBits &bits, int32_t side
 }
 
 } // namespace
-
-bool insufficient_material(const BoardBits &bits) {
-    if (bits.type[PAWN] | bits.type[ROOK] | bits.type[QUEEN]) return false;
-    return popcount(bits.type[KNIGHT] | bits.type[BISHOP]) <= 1;
-}
-
-bool has_pieces(const BoardBits &bits, int32_t side) {
-    return bits.colour[side] &
-           (bits.type[KNIGHT] | bits.type[BISHOP] | bits.type[ROOK] | bits.type[QUEEN]);
-}
 
 int32_t strong_evaluate(const Position &pos) {
     const EvalParams &params = strong_eval_params;

@@ -11,9 +11,6 @@
 
 #include "board/piece.h"
 
-// The piece values the search orders captures by, in centipawns.
-constexpr int32_t strong_piece_value[8] = {0, 100, 320, 330, 500, 950, 0, 0};
-
 // Every weight of the evaluation, in centipawns unless said otherwise. Arrays of
 // 8 are indexed by piece type; `advance` counts ranks from the side's own first
 // rank (a pawn at home has advance 1).
@@ -47,11 +44,3 @@ extern const EvalParams strong_eval_params;
 
 // The score from the side to move's point of view.
 int32_t strong_evaluate(const Position &pos);
-
-// Whether neither side has the material to mate: no pawns, rooks or queens,
-// and at most one knight or bishop on the board.
-bool insufficient_material(const BoardBits &bits);
-
-// Whether the side (0 White, 1 Black) has a piece other than pawns and king,
-// which guards the null move against zugzwang.
-bool has_pieces(const BoardBits &bits, int32_t side);

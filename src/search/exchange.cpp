@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "eval/strong_eval.h"
 #include "movegen/bitboard.h"
 
 namespace {

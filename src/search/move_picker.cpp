@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "eval/strong_eval.h"
+#include "eval/piece_values.h"
 #include "search/exchange.h"
 #include "search/move_code.h"
 

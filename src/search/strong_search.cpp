@@ -10,6 +10,8 @@
 #include <optional>
 
 #include "board/make_move.h"
+#include "eval/material_checks.h"
+#include "eval/piece_values.h"
 #include "eval/strong_eval.h"
 #include "eval/strong_net.h"
 #include "movegen/move_list.h"
@@ -101,6 +103,36 @@ int32_t sharpened(int32_t eval, int32_t stored, Bound bound) {
     return beyond ? stored : eval;
 }
 
+// A root move with its last scores and line.
+struct RootMove {
+    Move move;
+    int32_t score = -INFINITE_SCORE;
+    int32_t previous = -INFINITE_SCORE;
+    std::vector<Move> pv;
+    uint64_t nodes = 0; // spent on it over all iterations
+};
+
+bool higher(const RootMove &a, const RootMove &b) {
+    return a.score > b.score;
+}
+
+// The move the search would play, with what it knows of it.
+struct Choice {
+    Move best{};
+    int32_t score = 0;
+    int32_t depth = 0; // of the last iteration that counted
+    bool has_ponder = false;
+    Move ponder{};
+};
+
+// The line's move, score and expected reply become the choice.
+void follow(Choice &choice, const RootMove &line) {
+    choice.best = line.move;
+    choice.score = line.score;
+    choice.has_ponder = line.pv.size() > 1;
+    if (choice.has_ponder) choice.ponder = line.pv[1];
+}
+
 class Searcher {
   public:
     // Thread 0 of the team, or the only one when there is none, polls and reports.
@@ -130,6 +162,24 @@ class Searcher {
     int32_t probe_captures(const PositionBits &pb, int32_t probe_beta, int32_t depth, int32_t ply,
                            int32_t static_eval);
     int32_t search_root(int32_t alpha, int32_t beta, int32_t depth, int32_t line);
+    // The moves the go line names, or every legal move when it names none of them.
+    void gather_root_moves(const MoveList &legal);
+    // Earlier scores order the root moves: captures and the table's move first.
+    void order_root_moves(const MoveList &legal);
+    // The result and reports of a board with no legal move.
+    StrongResult no_moves(bool checked);
+    // The deepest iteration the limits allow.
+    int32_t depth_limit() const;
+    // One iteration: each of the first `lines` root moves searched in turn for
+    // the best of those left.
+    void search_lines(int32_t depth, int32_t lines);
+    // The line searched in a narrow window around its last score, widened on
+    // failure until the score falls inside.
+    void aspirate(int32_t depth, int32_t line);
+    // Reports the first `shown` of the lines, ordered by their scores.
+    void report_lines(int32_t depth, int32_t lines, int32_t shown);
+    // Without a line of two moves, the table may know the reply.
+    void ponder_from_table(Choice &choice);
     bool is_repetition(int32_t ply) const;
     // The static score drawn toward zero as the fifty-move count grows, so that a
     // side ahead makes progress before the rule takes the win away.
@@ -154,8 +204,7 @@ class Searcher {
     // Thread 0 starts the others on the same root, and at the end stops them
     // and takes a helper's line that went deeper (or as deep, to a better score).
     void start_helpers();
-    void finish_helpers(Move &best, int32_t &best_score, int32_t &completed, bool &has_ponder,
-                        Move &ponder);
+    void finish_helpers(Choice &choice);
     // A mate search proves its mate in full width: nothing is pruned or reduced.
     bool pruning() const { return limits_.mate <= 0; }
     int64_t elapsed() const { return static_cast<int32_t>(clock_ms() - start_ms_); }
@@ -217,13 +266,6 @@ class Searcher {
         std::vector<std::array<ScoredMove, PICKER_MOST_MOVES>>(STRONG_MAX_PLY + 2);
 
     // Root moves with their last scores and lines, best first.
-    struct RootMove {
-        Move move;
-        int32_t score = -INFINITE_SCORE;
-        int32_t previous = -INFINITE_SCORE;
-        std::vector<Move> pv;
-        uint64_t nodes = 0; // spent on it over all iterations
-    };
     std::vector<RootMove> root_;
 
     uint64_t nodes_ = 0;
@@ -263,8 +305,7 @@ int32_t Searcher::corrected(int32_t raw_eval, int32_t ply) const {
 
 int32_t Searcher::evaluate(int32_t ply) {
     const BoardBits &bits = pos_.board.bits;
-    if (!(bits.colour[0] & ~bits.type[KING]) || !(bits.colour[1] & ~bits.type[KING]))
-        return strong_evaluate(pos_);
+    if (has_lone_king(bits)) return strong_evaluate(pos_);
     // Catch up from the nearest ply whose layer is known: a move changes a few
     // inputs, where filling the layer afresh adds one per man.
     int32_t known = ply;
@@ -770,6 +811,108 @@ void Searcher::report_line(int32_t depth, int32_t line) {
     reporter_.iteration_done(it);
 }
 
+void Searcher::gather_root_moves(const MoveList &legal) {
+    for (const Move &move : legal) {
+        bool wanted = limits_.only.empty();
+        for (const Move &only : limits_.only)
+            wanted = wanted || same_move(only, move);
+        if (wanted) root_.push_back({move, -INFINITE_SCORE, -INFINITE_SCORE, {move}});
+    }
+    if (root_.empty())
+        for (const Move &move : legal)
+            root_.push_back({move, -INFINITE_SCORE, -INFINITE_SCORE, {move}});
+}
+
+void Searcher::order_root_moves(const MoveList &legal) {
+    ScoredMove *scored = scored_[0].data();
+    const std::optional<HashEntry> entry = table_.probe(keys_[root_index_]);
+    const int32_t count = std::min(legal.size(), PICKER_MOST_MOVES);
+    score_moves(pos_, legal, scored, entry ? entry->move : 0, hints(0));
+    std::stable_sort(root_.begin(), root_.end(), [&](const RootMove &a, const RootMove &b) {
+        int32_t sa = 0, sb = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            if (same_move(legal[scored[i].index], a.move)) sa = scored[i].score;
+            if (same_move(legal[scored[i].index], b.move)) sb = scored[i].score;
+        }
+        return sa > sb;
+    });
+}
+
+StrongResult Searcher::no_moves(bool checked) {
+    StrongIteration it;
+    it.score = {checked, 0};
+    reporter_.iteration_done(it);
+    reporter_.search_finished({});
+    StrongResult result;
+    result.score = it.score;
+    return result;
+}
+
+int32_t Searcher::depth_limit() const {
+    int32_t limit = STRONG_MAX_PLY - 1;
+    if (limits_.depth > 0) limit = std::min(limit, limits_.depth);
+    if (limits_.mate > 0 && limits_.depth <= 0)
+        limit = std::min<int64_t>(limit, 4 * int64_t{limits_.mate} + 2);
+    return limit;
+}
+
+void Searcher::aspirate(int32_t depth, int32_t line) {
+    const int32_t last = root_[line].previous;
+    int32_t delta = 25;
+    int32_t alpha = -INFINITE_SCORE, beta = INFINITE_SCORE;
+    if (depth >= 5 && std::abs(last) < MATE_BOUND) {
+        alpha = std::max(last - delta, -INFINITE_SCORE);
+        beta = std::min(last + delta, INFINITE_SCORE);
+    }
+    while (true) {
+        const int32_t score = search_root(alpha, beta, depth, line);
+        if (stop_) return;
+        if (score <= alpha) {
+            beta = (alpha + beta) / 2;
+            alpha = std::max(score - delta, -INFINITE_SCORE);
+        } else if (score >= beta) {
+            beta = std::min(score + delta, INFINITE_SCORE);
+        } else {
+            return;
+        }
+        delta += delta;
+    }
+}
+
+void Searcher::search_lines(int32_t depth, int32_t lines) {
+    for (RootMove &r : root_)
+        r.previous = r.score;
+    seldepth_ = 0;
+    for (int32_t line = 0; line < lines && !stop_; ++line) {
+        aspirate(depth, line);
+        if (stop_) break;
+        // Lines below this one are sorted among themselves by their scores.
+        std::stable_sort(root_.begin() + line + 1, root_.end(), higher);
+    }
+}
+
+void Searcher::report_lines(int32_t depth, int32_t lines, int32_t shown) {
+    // A later line can come out higher than an earlier one whose window was
+    // narrower: the lines are reported in the order of their scores.
+    std::stable_sort(root_.begin(), root_.begin() + lines, higher);
+    for (int32_t line = 0; line < shown; ++line)
+        report_line(depth, line);
+}
+
+void Searcher::ponder_from_table(Choice &choice) {
+    play(choice.best, 0);
+    if (const std::optional<HashEntry> entry = table_.probe(keys_[root_index_ + 1])) {
+        PositionBits after;
+        analyse_position(pos_, after, false);
+        for (const Move &reply : generate_legal_moves(store_, pos_, after, nullptr))
+            if (encode_move(reply) == entry->move) {
+                choice.ponder = reply;
+                choice.has_ponder = true;
+            }
+    }
+    take_back(choice.best);
+}
+
 StrongResult Searcher::run() {
     start_ms_ = clock_ms();
     plan_ = plan_strong_time(limits_);
@@ -781,108 +924,33 @@ StrongResult Searcher::run() {
     fifty_[0] = root_fifty_;
     accumulated_[0] = false;
     if (thread_ == 0) table_.new_search();
-    StrongResult result;
 
     PositionBits pb;
     analyse_position(pos_, pb, false);
     const MoveList legal = generate_legal_moves(store_, pos_, pb, nullptr);
-    for (const Move &move : legal) {
-        bool wanted = limits_.only.empty();
-        for (const Move &only : limits_.only)
-            wanted = wanted || same_move(only, move);
-        if (wanted) root_.push_back({move, -INFINITE_SCORE, -INFINITE_SCORE, {move}});
-    }
-    if (root_.empty())
-        for (const Move &move : legal)
-            root_.push_back({move, -INFINITE_SCORE, -INFINITE_SCORE, {move}});
-    if (root_.empty()) {
-        StrongIteration it;
-        it.score = {side_in_check(pos_, pb), 0};
-        reporter_.iteration_done(it);
-        reporter_.search_finished({});
-        result.score = it.score;
-        return result;
-    }
+    gather_root_moves(legal);
+    if (root_.empty()) return no_moves(side_in_check(pos_, pb));
     pondering_ = poll_.poll() == PollAnswer::PONDERING;
     next_poll_ = poll_interval_;
-
     // A side with its king alone: a weakened search still plays its best and
     // searches in full, or the mate wanders until the fifty-move rule ends it.
-    const BoardBits &bits = pos_.board.bits;
-    const bool lone_king =
-        !(bits.colour[0] & ~bits.type[KING]) || !(bits.colour[1] & ~bits.type[KING]);
-
-    // Earlier scores order the root moves: captures and the table's move first.
-    {
-        ScoredMove *scored = scored_[0].data();
-        const std::optional<HashEntry> entry = table_.probe(keys_[root_index_]);
-        const int32_t count = std::min(legal.size(), PICKER_MOST_MOVES);
-        score_moves(pos_, legal, scored, entry ? entry->move : 0, hints(0));
-        std::stable_sort(root_.begin(), root_.end(), [&](const RootMove &a, const RootMove &b) {
-            int32_t sa = 0, sb = 0;
-            for (int32_t i = 0; i < count; ++i) {
-                if (same_move(legal[scored[i].index], a.move)) sa = scored[i].score;
-                if (same_move(legal[scored[i].index], b.move)) sb = scored[i].score;
-            }
-            return sa > sb;
-        });
-    }
+    const bool lone_king = has_lone_king(pos_.board.bits);
+    order_root_moves(legal);
 
     const int32_t shown = std::clamp(limits_.multipv, 1, static_cast<int32_t>(root_.size()));
     const int32_t lines = std::clamp(std::max(limits_.multipv, strength_.lines), 1,
                                      static_cast<int32_t>(root_.size()));
     // The lines of the last finished iteration, best first, to choose among.
     std::vector<RootMove> finished;
-    int32_t depth_limit = STRONG_MAX_PLY - 1;
-    if (limits_.depth > 0) depth_limit = std::min(depth_limit, limits_.depth);
-    if (limits_.mate > 0 && limits_.depth <= 0)
-        depth_limit = std::min<int64_t>(depth_limit, 4 * int64_t{limits_.mate} + 2);
-
-    Move best = root_[0].move;
-    Move ponder{};
-    bool has_ponder = false;
-    int32_t best_score = 0, completed = 0, stable = 0, previous_score = 0;
+    const int32_t last_depth = depth_limit();
+    Choice choice;
+    choice.best = root_[0].move;
+    int32_t stable = 0, previous_score = 0;
     if (!engine_.helpers.empty() && thread_ == 0 && !strength_.limited) start_helpers();
-    for (int32_t depth = 1; depth <= depth_limit && !stop_; ++depth) {
-        for (RootMove &r : root_)
-            r.previous = r.score;
-        seldepth_ = 0;
-        for (int32_t line = 0; line < lines && !stop_; ++line) {
-            // Aspiration: a narrow window around the last score, widened on failure.
-            const int32_t last = root_[line].previous;
-            int32_t delta = 25;
-            int32_t alpha = -INFINITE_SCORE, beta = INFINITE_SCORE;
-            if (depth >= 5 && std::abs(last) < MATE_BOUND) {
-                alpha = std::max(last - delta, -INFINITE_SCORE);
-                beta = std::min(last + delta, INFINITE_SCORE);
-            }
-            while (true) {
-                const int32_t score = search_root(alpha, beta, depth, line);
-                if (stop_) break;
-                if (score <= alpha) {
-                    beta = (alpha + beta) / 2;
-                    alpha = std::max(score - delta, -INFINITE_SCORE);
-                } else if (score >= beta) {
-                    beta = std::min(score + delta, INFINITE_SCORE);
-                } else {
-                    break;
-                }
-                delta += delta;
-            }
-            if (stop_) break;
-            // Lines below this one are sorted among themselves by their scores.
-            std::stable_sort(
-                root_.begin() + line + 1, root_.end(),
-                [](const RootMove &a, const RootMove &b) { return a.score > b.score; });
-        }
+    for (int32_t depth = 1; depth <= last_depth && !stop_; ++depth) {
+        search_lines(depth, lines);
         if (!stop_) {
-            // A later line can come out higher than an earlier one whose window
-            // was narrower: the lines are reported in the order of their scores.
-            std::stable_sort(
-                root_.begin(), root_.begin() + lines,
-                [](const RootMove &a, const RootMove &b) { return a.score > b.score; });
-            for (int32_t line = 0; line < shown; ++line)
-                report_line(depth, line);
+            report_lines(depth, lines, shown);
             if (strength_.limited) {
                 finished.assign(root_.begin(), root_.begin() + lines);
                 // The budget cuts a search short only once a few iterations have ended.
@@ -893,64 +961,45 @@ StrongResult Searcher::run() {
         }
         // An iteration cut short counts only for a new best move it proved better,
         // or when no iteration has ended.
-        if (stop_ && completed > 0 &&
-            (same_move(root_[0].move, best) || root_[0].score < best_score))
+        if (stop_ && choice.depth > 0 &&
+            (same_move(root_[0].move, choice.best) || root_[0].score < choice.score))
             break;
-        const bool changed = !same_move(root_[0].move, best);
-        best = root_[0].move;
-        best_score = root_[0].score;
-        has_ponder = root_[0].pv.size() > 1;
-        if (has_ponder) ponder = root_[0].pv[1];
+        const bool changed = !same_move(root_[0].move, choice.best);
+        follow(choice, root_[0]);
         if (stop_) break;
-        completed = depth;
+        choice.depth = depth;
         stable = changed ? 0 : stable + 1;
-        if (limits_.mate > 0 && best_score >= MATE_VALUE - (2 * limits_.mate - 1)) break;
-        if (!pondering_ && !limits_.infinite && plan_.timed && limits_.movetime_ms < 0) {
-            // The share of the nodes says little in the first few iterations.
-            const double share = static_cast<double>(root_[0].nodes) /
-                                 static_cast<double>(std::max<uint64_t>(nodes_, 1));
-            const double effort = depth >= 8 ? effort_scale(share) : 1.0;
-            const double target = static_cast<double>(plan_.soft_ms) *
-                                  soft_scale(stable, previous_score - best_score) * effort;
-            if (static_cast<double>(elapsed()) >= target * 0.75) break;
-        }
-        previous_score = best_score;
+        if (limits_.mate > 0 && choice.score >= MATE_VALUE - (2 * limits_.mate - 1)) break;
+        IterationFigures figures;
+        figures.pondering = pondering_;
+        figures.elapsed_ms = elapsed();
+        figures.depth = depth;
+        figures.stable_iterations = stable;
+        figures.score_drop_cp = previous_score - choice.score;
+        figures.best_move_nodes = root_[0].nodes;
+        figures.nodes = nodes_;
+        if (stop_after_iteration(plan_, figures)) break;
+        previous_score = choice.score;
     }
 
-    if (own_team_) finish_helpers(best, best_score, completed, has_ponder, ponder);
+    if (own_team_) finish_helpers(choice);
     // Against a lone king, or with one, the best line: the mate must not wander.
     if (!finished.empty() && !lone_king) {
         std::vector<int32_t> scores;
         for (const RootMove &line : finished)
             scores.push_back(line.score);
-        const RootMove &chosen = finished[static_cast<size_t>(choose_line(strength_, scores))];
-        best = chosen.move;
-        best_score = chosen.score;
-        has_ponder = chosen.pv.size() > 1;
-        if (has_ponder) ponder = chosen.pv[1];
+        follow(choice, finished[static_cast<size_t>(choose_line(strength_, scores))]);
     }
-    // Without a line of two moves, the table may know the reply.
-    if (!has_ponder) {
-        play(best, 0);
-        if (const std::optional<HashEntry> entry = table_.probe(keys_[root_index_ + 1])) {
-            PositionBits after;
-            analyse_position(pos_, after, false);
-            for (const Move &reply : generate_legal_moves(store_, pos_, after, nullptr))
-                if (encode_move(reply) == entry->move) {
-                    ponder = reply;
-                    has_ponder = true;
-                }
-        }
-        take_back(best);
-    }
+    if (!choice.has_ponder) ponder_from_table(choice);
+    StrongResult result;
     result.has_best = true;
-    result.best = best;
-    result.has_ponder = has_ponder;
-    result.ponder = ponder;
-    result.score = user_score(best_score);
-    result.depth = completed;
+    result.best = choice.best;
+    result.has_ponder = choice.has_ponder;
+    result.ponder = choice.ponder;
+    result.score = user_score(choice.score);
+    result.depth = choice.depth;
     result.nodes = all_nodes();
-    reporter_.search_finished({true, best, has_ponder, ponder});
+    reporter_.search_finished({true, choice.best, choice.has_ponder, choice.ponder});
     return result;
 }
 
@@ -1008,30 +1057,29 @@ std::optional<Move> same_on_board(MoveStore &store, Position &pos, const Move &m
     return std::nullopt;
 }
 
-void Searcher::finish_helpers(Move &best, int32_t &best_score, int32_t &completed, bool &has_ponder,
-                              Move &ponder) {
+void Searcher::finish_helpers(Choice &choice) {
     team_->stop();
     engine_.pool.wait();
     // Several lines are shown as thread 0 found them, and its best line is the first.
     if (limits_.multipv > 1) return;
-    const size_t helper = team_->better_helper(completed, user_score(best_score));
+    const size_t helper = team_->better_helper(choice.depth, user_score(choice.score));
     if (helper == 0) return;
     StrongIteration line = team_->line(helper);
     const std::optional<Move> move = same_on_board(store_, pos_, line.pv[0]);
     if (!move) return;
-    best = *move;
-    best_score = line.score.mate ? (line.score.value > 0 ? MATE_VALUE + 1 - 2 * line.score.value
-                                                         : -MATE_VALUE - 2 * line.score.value)
-                                 : line.score.value;
-    completed = line.depth;
-    has_ponder = false;
+    choice.best = *move;
+    choice.score = line.score.mate ? (line.score.value > 0 ? MATE_VALUE + 1 - 2 * line.score.value
+                                                           : -MATE_VALUE - 2 * line.score.value)
+                                   : line.score.value;
+    choice.depth = line.depth;
+    choice.has_ponder = false;
     if (line.pv.size() > 1) {
-        play(best, 0);
+        play(choice.best, 0);
         if (const std::optional<Move> reply = same_on_board(store_, pos_, line.pv[1])) {
-            ponder = *reply;
-            has_ponder = true;
+            choice.ponder = *reply;
+            choice.has_ponder = true;
         }
-        take_back(best);
+        take_back(choice.best);
     }
     // The line played is the last one shown.
     line.nodes = all_nodes();

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "board/fen.h"
-#include "eval/strong_eval.h"
+#include "eval/piece_values.h"
 #include "movegen/legality.h"
 #include "movegen/move_list.h"
 #include "protocol/dialect.h"

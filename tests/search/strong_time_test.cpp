@@ -69,4 +69,67 @@ TEST(StrongTime, LastMoveOfAControlAndFixedTimes) {
     EXPECT_FALSE(plan_strong_time(StrongLimits{}).timed);
 }
 
+// The soft limit of 1000 ms, scaled: by 1.5 just after the best move changed,
+// 0.8 after three iterations without a change and 0.6 after six; by 1.3 or 1.8
+// more for a score fallen by over 20 or 50; from depth 8 by 1.5 less the best
+// move's share of the nodes, within [0.6, 1.3]. An iteration ends the search
+// past three quarters of that.
+TEST(StrongTime, StopsBetweenIterationsPastTheScaledSoftLimit) {
+    struct Case {
+        int64_t elapsed_ms;
+        int32_t depth, stable, drop;
+        uint64_t best_move_nodes, nodes;
+        bool stops;
+    };
+    const Case cases[] = {
+        {1100, 5, 0, 0, 50, 100, false}, // a new best move: 1125 ms
+        {1130, 5, 0, 0, 50, 100, true},
+        {740, 5, 1, 0, 50, 100, false}, // 750 ms
+        {760, 5, 1, 0, 50, 100, true},
+        {590, 5, 3, 0, 50, 100, false}, // a steady move: 600 ms
+        {610, 5, 3, 0, 50, 100, true},
+        {460, 5, 6, 0, 50, 100, true},   // 450 ms
+        {460, 5, 6, 21, 50, 100, false}, // the score fell: 585 ms
+        {590, 5, 6, 21, 50, 100, true},
+        {800, 5, 6, 51, 50, 100, false}, // fell far: 810 ms
+        {820, 5, 6, 51, 50, 100, true},
+        {300, 7, 6, 0, 95, 100, false}, // the share counts from depth 8
+        {300, 8, 6, 0, 95, 100, true},  // most nodes on the best move: 270 ms
+        {900, 8, 1, 0, 10, 100, false}, // few: at most 1.3 times, 975 ms
+        {980, 8, 1, 0, 10, 100, true},
+        {980, 8, 1, 0, 0, 0, true}, // no nodes counted: no share, and no division by zero
+    };
+    StrongLimits limits = clock_limits(100000, 0, 0);
+    TimePlan plan = plan_strong_time(limits);
+    ASSERT_TRUE(plan.ends_early);
+    plan.soft_ms = 1000;
+    for (const Case &c : cases) {
+        IterationFigures f;
+        f.elapsed_ms = c.elapsed_ms;
+        f.depth = c.depth;
+        f.stable_iterations = c.stable;
+        f.score_drop_cp = c.drop;
+        f.best_move_nodes = c.best_move_nodes;
+        f.nodes = c.nodes;
+        EXPECT_EQ(stop_after_iteration(plan, f), c.stops)
+            << c.elapsed_ms << " ms, depth " << c.depth << ", stable " << c.stable << ", drop "
+            << c.drop << ", nodes " << c.best_move_nodes << "/" << c.nodes;
+        // Pondering, no search ends early.
+        f.pondering = true;
+        EXPECT_FALSE(stop_after_iteration(plan, f));
+    }
+
+    // A fixed time is used whole, and an endless search or one with no clock
+    // never ends early.
+    IterationFigures late;
+    late.elapsed_ms = 1000000;
+    StrongLimits fixed = limits;
+    fixed.movetime_ms = 500;
+    StrongLimits endless = limits;
+    endless.infinite = true;
+    for (const StrongLimits &l : {fixed, endless, StrongLimits{}})
+        EXPECT_FALSE(stop_after_iteration(plan_strong_time(l), late));
+    EXPECT_TRUE(stop_after_iteration(plan_strong_time(limits), late));
+}
+
 } // namespace
