@@ -23,7 +23,7 @@ inline int32_t nudged(int32_t score, int32_t delta) {
 // What a cut-off at this depth teaches: the move that cut gains it, the moves
 // tried before it lose it.
 inline int32_t history_bonus(int32_t depth) {
-    return std::min(depth * depth, 400);
+    return std::min(16 * depth * depth, 1536);
 }
 
 // A piece as the tables index it: side * 6 + type - 1.
