@@ -11,10 +11,10 @@
 #include "board/move.h"
 #include "board/zobrist.h"
 #include "movegen/apply_moves.h"
-#include "movegen/attack.h"
 #include "movegen/move_list.h"
 #include "protocol/dialect.h"
 #include "search/strong_search.h"
+#include "support/game_end.h"
 
 namespace {
 
@@ -40,12 +40,7 @@ std::string play_out(const std::string &fen, int32_t moves, int64_t nodes) {
     std::map<uint64_t, int32_t> seen;
     std::string played;
     for (int32_t made = 0;;) {
-        if (++seen[position_key(position)] >= 3) return "repetition after" + played;
-        if (history.fifty_count >= 100) return "fifty moves after" + played;
-        const MoveList legal = generate_legal_moves(store, position, nullptr);
-        if (legal.empty())
-            return in_check(position.board, position.side_to_move) ? "mate"
-                                                                   : "stalemate after" + played;
+        if (const auto end = game_end(store, position, history, seen, played)) return *end;
         if (position.side_to_move == attacker && made++ == moves)
             return "no mate in " + std::to_string(moves) + " moves:" + played;
         StrongLimits limits;

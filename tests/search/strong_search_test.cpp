@@ -20,6 +20,7 @@
 #include "protocol/dialect.h"
 #include "search/strong_search.h"
 #include "support/child_process.h"
+#include "support/game_end.h"
 #include "support/mate_positions.h"
 #include "support/programs.h"
 #include "support/session.h"
@@ -334,14 +335,9 @@ std::string play_out(const std::string &fen, const std::string &stockfish,
     StrongEngine engine(8);
     engine.strength = strength;
     std::string moves;
-    std::map<uint64_t, int> seen;
+    std::map<uint64_t, int32_t> seen;
     for (int ply = 0; ply < 200; ++ply) {
-        if (++seen[position_key(position)] >= 3) return "repetition after" + moves;
-        if (history.fifty_count >= 100) return "fifty moves after" + moves;
-        const MoveList legal = generate_legal_moves(store, position, nullptr);
-        if (legal.empty())
-            return in_check(position.board, position.side_to_move) ? "mate"
-                                                                   : "stalemate after" + moves;
+        if (const auto end = game_end(store, position, history, seen, moves)) return *end;
         std::string move;
         if (position.side_to_move == WHITE) {
             StrongLimits limits;
