@@ -29,9 +29,11 @@ TimePlan plan_strong_time(const StrongLimits &limits) {
     const int64_t overhead = std::max<int64_t>(limits.move_overhead_ms, 0);
     if (limits.time_left_ms >= 0) {
         const int64_t left = std::max<int64_t>(limits.time_left_ms - overhead, 1);
-        const int64_t moves = limits.moves_to_go > 0 ? std::min(limits.moves_to_go, 50) : 25;
+        // Without a control the clock is spent as if 14 moves were left: most games
+        // are decided in the middlegame, and the increment carries the long endings.
+        const int64_t moves = limits.moves_to_go > 0 ? std::min(limits.moves_to_go, 50) : 14;
         const int64_t increment = std::max<int64_t>(limits.increment_ms, 0);
-        const int64_t base = left / moves + increment * 9 / 10;
+        const int64_t base = left / moves + increment * 3 / 4;
         plan.timed = true;
         plan.soft_ms = std::min(base, left / 3);
         // With only one move left before the control the whole share may go.
