@@ -6,9 +6,8 @@
 #include "search/exchange.h"
 #include "search/move_code.h"
 
-int32_t score_moves(const Position &pos, const MoveList &moves, ScoredMove *scored,
-                    uint16_t table_move, const OrderingHints &hints) {
-    int32_t loud = 0;
+void score_moves(const Position &pos, const MoveList &moves, ScoredMove *scored,
+                 uint16_t table_move, const OrderingHints &hints) {
     const SearchHistory &history = *hints.history;
     const uint16_t counter = hints.counter ? *hints.counter : 0;
     const int32_t side = side_index(pos.side_to_move);
@@ -19,7 +18,6 @@ int32_t score_moves(const Position &pos, const MoveList &moves, ScoredMove *scor
     for (int32_t i = 0; i < count; ++i) {
         const Move &m = list[i];
         const uint16_t code = encode_move(m);
-        loud += m.captured || m.is_promotion ? 1 : 0;
         int32_t score;
         if (code == table_move) {
             score = 1 << 30;
@@ -51,7 +49,6 @@ int32_t score_moves(const Position &pos, const MoveList &moves, ScoredMove *scor
         }
         scored[i] = {score, i};
     }
-    return loud;
 }
 
 MovePicker::MovePicker(MoveStore &store, Position &pos, const PositionBits &pb, Kind kind,
@@ -67,6 +64,6 @@ void MovePicker::generate() {
                                       : generate_captures(store_, pos_, pb_));
     count_ = std::min(moves_->size(), PICKER_MOST_MOVES);
     if (span_) span_->look_past();
-    loud_left_ += score_moves(pos_, *moves_, room_, table_move_, hints_);
+    score_moves(pos_, *moves_, room_, table_move_, hints_);
     if (span_) span_->end();
 }

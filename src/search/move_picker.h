@@ -29,10 +29,10 @@ struct OrderingHints {
     const int16_t *rows[2] = {nullptr, nullptr};
 };
 
-// Scores the moves for pick; returns how many take a piece or promote. Captures
-// that lose material, and underpromotions, score below zero.
-int32_t score_moves(const Position &pos, const MoveList &moves, ScoredMove *scored,
-                    uint16_t table_move, const OrderingHints &hints);
+// Scores the moves for pick. Captures that lose material, and underpromotions,
+// score below zero.
+void score_moves(const Position &pos, const MoveList &moves, ScoredMove *scored,
+                 uint16_t table_move, const OrderingHints &hints);
 
 // Takes the best of the moves not yet tried to position n; the first of equal
 // scores wins.
@@ -67,8 +67,6 @@ class MovePicker {
     bool none() const { return moves_ && moves_->empty(); }
     // The ordering score of the move next() gave last.
     int32_t score() const { return room_[current_].score; }
-    // Moves that take or promote, not yet handed out.
-    int32_t loud_left() const { return loud_left_; }
     // The moves handed out before the last one.
     int32_t tried_count() const { return current_; }
     const Move &tried(int32_t i) const { return moves_->begin()[room_[i].index]; }
@@ -88,7 +86,6 @@ class MovePicker {
     std::optional<MoveList> moves_;
     int32_t count_ = PICKER_MOST_MOVES; // while staged, until the others are generated
     int32_t current_ = -1;
-    int32_t loud_left_ = 0;
 };
 
 inline const Move *MovePicker::next() {
@@ -106,6 +103,5 @@ inline const Move *MovePicker::next() {
         if (n >= count_) return nullptr;
         move = &pick(moves_->begin(), room_, n, count_);
     }
-    if (move->captured || move->is_promotion) --loud_left_;
     return move;
 }

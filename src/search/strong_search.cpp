@@ -220,6 +220,8 @@ class Searcher {
     int32_t quiet_score(const Move &move, int32_t ply);
     void remember_captures(const Move &best, const MovePicker &picker, int32_t depth);
     void take_back(const Move &move);
+    // Whether the move, not yet played, checks the other side's king.
+    bool gives_check(const Move &move);
 
     // Writes to the move statistics are journaled while any node has its
     // table's move searched ahead of the others.
@@ -377,6 +379,16 @@ int32_t Searcher::quiet_score(const Move &move, int32_t ply) {
 
 void Searcher::take_back(const Move &move) {
     unmake_move(pos_, move);
+}
+
+bool Searcher::gives_check(const Move &move) {
+    const int32_t them = 1 - side_index(pos_.side_to_move);
+    make_move(pos_, move);
+    const BoardBits &after = pos_.board.bits;
+    const int32_t king = lowest_square(after.type[KING] & after.colour[them]);
+    const bool check = square_attacked(after, king, them, after.occupied);
+    unmake_move(pos_, move);
+    return check;
 }
 
 void Searcher::update_pv(int32_t ply, const Move &move) {
@@ -657,14 +669,13 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
         bool history_read = false;
         if (pruning() && ply > 0 && best > -MATE_BOUND && !checked) {
             // Late quiet moves at shallow depth, and quiet moves that cannot
-            // bring the score near alpha. Once either rule holds it holds for
-            // every later quiet move: when only quiet moves are left, none is.
+            // bring the score near alpha, unless they give check: a quiet check
+            // may mate, and a mate pruned here hides the line above it.
             if (quiet && depth <= 6 &&
                 ((!pv_node && searched >= 3 + depth * depth / (improving ? 1 : 2)) ||
-                 eval + 100 + 100 * depth <= alpha)) {
-                if (picker.loud_left() == 0) break;
+                 eval + 100 + 100 * depth <= alpha) &&
+                !gives_check(move))
                 continue;
-            }
             // Quiet moves that have kept failing here and in like positions.
             if (quiet && !pv_node && depth <= 4) {
                 move_history = quiet_score(move, ply);

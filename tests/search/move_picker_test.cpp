@@ -23,8 +23,7 @@ namespace {
 struct Picked {
     std::vector<std::string> order;
     std::vector<int32_t> victims; // the value taken, 0 for none
-    int32_t loud_left_at_end;
-    bool tried_match; // tried(i) gave the moves handed out before the last
+    bool tried_match;             // tried(i) gave the moves handed out before the last
 };
 
 Picked pick_all(Position &pos, MovePicker::Kind kind, uint16_t table_move, bool stage,
@@ -51,7 +50,6 @@ Picked pick_all(Position &pos, MovePicker::Kind kind, uint16_t table_move, bool 
         out.victims.push_back(move->captured ? strong_piece_value[type_of(move->captured->code)]
                                              : 0);
     }
-    out.loud_left_at_end = picker.loud_left();
     out.tried_match = picker.tried_count() == static_cast<int32_t>(moves.size());
     for (int32_t i = 0; i < picker.tried_count() && out.tried_match; ++i)
         out.tried_match = standard_move_text(picker.tried(i)) == out.order[static_cast<size_t>(i)];
@@ -119,7 +117,6 @@ TEST(MovePicker, EveryMoveOnceInStagesAndStagingChangesNothing) {
         EXPECT_EQ(sorted, legal);
         ASSERT_FALSE(plain.order.empty());
         EXPECT_EQ(plain.order.front(), c.table);
-        EXPECT_EQ(plain.loud_left_at_end, 0);
         EXPECT_TRUE(plain.tried_match);
         EXPECT_TRUE(staged.tried_match);
 

@@ -3,7 +3,6 @@
 // searches as before.
 
 #include <gtest/gtest.h>
-#include <iterator>
 
 #include <atomic>
 #include <optional>
@@ -88,11 +87,7 @@ TEST(StrongThreads, TableEntriesAreReadWholeOrNotAtAll) {
 TEST(StrongThreads, MatesAreExactAndOnlyTheCallingThreadReports) {
     StrongEngine engine(4);
     engine.set_threads(4);
-    // Black's mate in three (the last position) is left out: on four threads the
-    // shared table, written by reduced searches, hides it at depth 10 in about
-    // one run of fifteen.
-    for (size_t i = 0; i + 1 < std::size(MATE_POSITIONS); ++i) {
-        const MatePosition &c = MATE_POSITIONS[i];
+    for (const MatePosition &c : MATE_POSITIONS) {
         Recorder recorder;
         StrongLimits limits;
         limits.depth = 10;
