@@ -57,6 +57,12 @@ StrongScore user_score(int32_t score) {
     return {false, score};
 }
 
+// Whether the king of the side (0 White, 1 Black) stands attacked.
+bool king_attacked(const BoardBits &bits, int32_t side) {
+    const int32_t king = lowest_square(bits.type[KING] & bits.colour[side]);
+    return square_attacked(bits, king, side, bits.occupied);
+}
+
 // Whether the board is one the search can describe: one king of each colour,
 // White or Black to move, no odd pieces, and the side not to move not in check.
 bool sound_board(const Position &pos) {
@@ -65,9 +71,7 @@ bool sound_board(const Position &pos) {
     if (bits.odd_pieces != 0) return false;
     for (int32_t side = 0; side < 2; ++side)
         if (popcount(bits.type[KING] & bits.colour[side]) != 1) return false;
-    const int32_t them = 1 - side_index(pos.side_to_move);
-    const int32_t king = lowest_square(bits.type[KING] & bits.colour[them]);
-    return !square_attacked(bits, king, them, bits.occupied);
+    return !king_attacked(bits, 1 - side_index(pos.side_to_move));
 }
 
 // Reductions for late quiet moves, by depth and move number.
@@ -384,9 +388,7 @@ void Searcher::take_back(const Move &move) {
 bool Searcher::gives_check(const Move &move) {
     const int32_t them = 1 - side_index(pos_.side_to_move);
     make_move(pos_, move);
-    const BoardBits &after = pos_.board.bits;
-    const int32_t king = lowest_square(after.type[KING] & after.colour[them]);
-    const bool check = square_attacked(after, king, them, after.occupied);
+    const bool check = king_attacked(pos_.board.bits, them);
     unmake_move(pos_, move);
     return check;
 }
@@ -694,17 +696,15 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
         if (quiet && !history_read && pruning() && depth >= 3 && searched >= 2 && !checked)
             move_history = quiet_score(move, ply);
         play(move, ply);
-        const BoardBits &after = pos_.board.bits;
-        const int32_t their_king = lowest_square(after.type[KING] & after.colour[them]);
-        const bool gives_check = square_attacked(after, their_king, them, after.occupied);
-        const bool extend = gives_check || (singular && code == hash_move);
+        const bool checks = king_attacked(pos_.board.bits, them);
+        const bool extend = checks || (singular && code == hash_move);
         const int32_t new_depth = depth - 1 + (extend ? 1 : 0);
         int32_t score;
         if (searched == 0) {
             score = -search(-beta, -alpha, new_depth, ply + 1, true, !pv_node && !cut_node);
         } else {
             int32_t reduction = 0;
-            if (pruning() && depth >= 3 && searched >= 2 && quiet && !checked && !gives_check) {
+            if (pruning() && depth >= 3 && searched >= 2 && quiet && !checked && !checks) {
                 reduction = reductions.r[std::min(depth, 63)][std::min(searched, 63)];
                 if (pv_node) --reduction;
                 if (!improving) ++reduction;
@@ -714,7 +714,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
                 reduction -= move_history / 8000;
                 reduction = std::clamp(reduction, 0, new_depth - 1);
             } else if (pruning() && depth >= 3 && searched >= 2 && move.captured &&
-                       picker.score() < 0 && !checked && !gives_check) {
+                       picker.score() < 0 && !checked && !checks) {
                 reduction = std::min(1, new_depth - 1);
             }
             score = -search(-alpha - 1, -alpha, new_depth - reduction, ply + 1, true, true);
@@ -768,18 +768,15 @@ int32_t Searcher::search_root(int32_t alpha, int32_t beta, int32_t depth, int32_
             reporter_.root_move_started({depth, move, static_cast<int32_t>(i) + 1, all_nodes()});
         const uint64_t nodes_before = nodes_;
         play(move, 0);
-        const BoardBits &after = pos_.board.bits;
-        const int32_t them = side_index(pos_.side_to_move);
-        const int32_t their_king = lowest_square(after.type[KING] & after.colour[them]);
-        const bool gives_check = square_attacked(after, their_king, them, after.occupied);
-        const int32_t new_depth = depth - 1 + (gives_check ? 1 : 0);
+        const bool checks = king_attacked(pos_.board.bits, side_index(pos_.side_to_move));
+        const int32_t new_depth = depth - 1 + (checks ? 1 : 0);
         int32_t score;
         if (i == static_cast<size_t>(line)) {
             score = -search(-beta, -alpha, new_depth, 1, true, false);
         } else {
             const int32_t reduction = pruning() && depth >= 3 &&
                                               i >= static_cast<size_t>(line) + 3 &&
-                                              is_quiet(move) && !gives_check
+                                              is_quiet(move) && !checks
                                           ? 1
                                           : 0;
             score = -search(-alpha - 1, -alpha, new_depth - reduction, 1, true, true);
