@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <optional>
 
 #include "board/make_move.h"
 #include "eval/material_checks.h"
+#include "eval/net_stack.h"
 #include "eval/piece_values.h"
 #include "eval/strong_eval.h"
 #include "eval/strong_net.h"
@@ -195,12 +194,6 @@ class Searcher {
     // The static score at this ply: the network's; against a bare king the
     // hand-set rules, which know how to drive it to the edge and mate.
     int32_t evaluate(int32_t ply);
-    // Notes the board before a move or a pass at this ply, from which the
-    // network's hidden layer after it follows.
-    void leave_board(int32_t ply) {
-        boards_[ply] = pos_.board.bits;
-        accumulated_[ply + 1] = false;
-    }
     void count_node();
     void check_limits();
     // The nodes of every thread of the search.
@@ -253,10 +246,7 @@ class Searcher {
     int32_t root_fifty_ = 0;
     int32_t fifty_[STRONG_MAX_PLY + 2] = {};
     int32_t eval_stack_[STRONG_MAX_PLY + 2] = {};
-    // The network's hidden layer at each ply of the path, filled in when needed.
-    std::vector<NetAccumulator> accumulators_ = std::vector<NetAccumulator>(STRONG_MAX_PLY + 2);
-    BoardBits boards_[STRONG_MAX_PLY + 2];
-    bool accumulated_[STRONG_MAX_PLY + 2] = {};
+    NetStack net_stack_{STRONG_MAX_PLY + 2}; // the network's hidden layer at each ply
 
     uint16_t killers_[STRONG_MAX_PLY + 2][2] = {};
     uint16_t excluded_[STRONG_MAX_PLY + 2] = {};  // the move a singularity test leaves out
@@ -312,30 +302,8 @@ int32_t Searcher::corrected(int32_t raw_eval, int32_t ply) const {
 int32_t Searcher::evaluate(int32_t ply) {
     const BoardBits &bits = pos_.board.bits;
     if (has_lone_king(bits)) return strong_evaluate(pos_);
-    // Catch up from the nearest ply whose layer is known: a move changes a few
-    // inputs, where filling the layer afresh adds one per man.
-    int32_t known = ply;
-    while (known > 0 && !accumulated_[known])
-        --known;
-    if (!accumulated_[known])
-        net_refresh(strong_net_weights, known == ply ? bits : boards_[known], accumulators_[known]);
-    accumulated_[known] = true;
-    for (int32_t p = known; p < ply; ++p) {
-        net_update(strong_net_weights, boards_[p], p + 1 == ply ? bits : boards_[p + 1],
-                   accumulators_[p], accumulators_[p + 1]);
-        accumulated_[p + 1] = true;
-    }
-#ifdef VASKEL_CHECKS
-    NetAccumulator fresh;
-    net_refresh(strong_net_weights, bits, fresh);
-    if (std::memcmp(&fresh, &accumulators_[ply], sizeof fresh) != 0) {
-        std::fprintf(stderr, "the network's layer carried to ply %d differs from a fresh one\n",
-                     ply);
-        std::abort();
-    }
-#endif
-    return net_output(strong_net_weights, accumulators_[ply], side_index(pos_.side_to_move),
-                      popcount(bits.occupied)) +
+    return net_output(strong_net_weights, net_stack_.layer_at(ply, bits),
+                      side_index(pos_.side_to_move), popcount(bits.occupied)) +
            strength_eval_noise(strength_, keys_[root_index_ + ply]);
 }
 
@@ -366,7 +334,7 @@ void Searcher::play(const Move &move, int32_t ply) {
     path_move_[ply] = encode_move(move);
     path_piece_[ply] = static_cast<int8_t>(piece_index(pos_, move));
     path_to_[ply] = static_cast<int8_t>(to_square(move));
-    leave_board(ply);
+    net_stack_.leave_board(ply, pos_.board.bits);
     make_move(pos_, move);
 }
 
@@ -592,7 +560,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
             fifty_[ply + 1] = fifty_[ply] + 1;
             path_move_[ply] = 0;
             path_piece_[ply] = -1;
-            leave_board(ply);
+            net_stack_.leave_board(ply, pos_.board.bits);
             pos_.ep_file = pos_.ep_rank = -1;
             pos_.side_to_move = other(pos_.side_to_move);
             const int32_t score =
@@ -930,7 +898,7 @@ StrongResult Searcher::run() {
     if (!limits_.infinite && limits_.mate <= 0)
         strength_ = plan_strength(engine_.strength, keys_[root_index_]);
     fifty_[0] = root_fifty_;
-    accumulated_[0] = false;
+    net_stack_.forget_all();
     if (thread_ == 0) table_.new_search();
 
     PositionBits pb;
