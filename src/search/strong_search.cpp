@@ -19,6 +19,7 @@
 #include "search/history.h"
 #include "search/move_code.h"
 #include "search/move_picker.h"
+#include "search/search_stack.h"
 #include "search/strong_team.h"
 #include "search/strong_time.h"
 
@@ -145,9 +146,7 @@ class Searcher {
         : engine_(engine), data_(data), table_(engine.hash), store_(data.move_store), pos_(pos),
           history_(history), limits_(limits), reporter_(reporter), poll_(poll), team_(team),
           thread_(thread) {
-        keys_ = history.keys;
-        root_index_ = static_cast<int32_t>(keys_.size());
-        keys_.resize(keys_.size() + STRONG_MAX_PLY + 1);
+        root_index_ = static_cast<int32_t>(history.keys.size());
         root_fifty_ = history.fifty_count;
     }
 
@@ -187,7 +186,7 @@ class Searcher {
     // The static score drawn toward zero as the fifty-move count grows, so that a
     // side ahead makes progress before the rule takes the win away.
     int32_t toward_fifty(int32_t eval, int32_t ply) const {
-        return eval * (200 - std::min(fifty_[ply], 100)) / 200;
+        return eval * (200 - std::min(stack_[ply].fifty, 100)) / 200;
     }
     // The static score with what searches found it missed in this pawn structure.
     int32_t corrected(int32_t raw_eval, int32_t ply) const;
@@ -241,18 +240,13 @@ class Searcher {
     StrongLimits helper_limits_;
     uint64_t others_nodes_ = 0; // the other threads' nodes at the last poll
 
-    std::vector<uint64_t> keys_; // the game's keys, then one per ply of the path
-    int32_t root_index_ = 0;
+    // The path's positions are in stack_; the game's before the root stay in
+    // history_.keys, where repetitions reach back to them.
+    int32_t root_index_ = 0; // the number of the game's keys
     int32_t root_fifty_ = 0;
-    int32_t fifty_[STRONG_MAX_PLY + 2] = {};
-    int32_t eval_stack_[STRONG_MAX_PLY + 2] = {};
+    SearchStack<STRONG_MAX_PLY + 2> stack_;
     NetStack net_stack_{STRONG_MAX_PLY + 2}; // the network's hidden layer at each ply
 
-    uint16_t killers_[STRONG_MAX_PLY + 2][2] = {};
-    uint16_t excluded_[STRONG_MAX_PLY + 2] = {};  // the move a singularity test leaves out
-    uint16_t path_move_[STRONG_MAX_PLY + 2] = {}; // the move played at each ply; 0: passed
-    int8_t path_piece_[STRONG_MAX_PLY + 2] = {};  // its piece index; -1: passed
-    int8_t path_to_[STRONG_MAX_PLY + 2] = {};     // its destination square
     Move pv_[STRONG_MAX_PLY + 2][STRONG_MAX_PLY + 2];
     int32_t pv_length_[STRONG_MAX_PLY + 2] = {};
     // Where each ply's moves are scored for picking. A node's own searches at its
@@ -304,7 +298,7 @@ int32_t Searcher::evaluate(int32_t ply) {
     if (has_lone_king(bits)) return strong_evaluate(pos_);
     return net_output(strong_net_weights, net_stack_.layer_at(ply, bits),
                       side_index(pos_.side_to_move), popcount(bits.occupied)) +
-           strength_eval_noise(strength_, keys_[root_index_ + ply]);
+           strength_eval_noise(strength_, stack_[ply].key);
 }
 
 void Searcher::count_node() {
@@ -317,30 +311,38 @@ void Searcher::count_node() {
 }
 
 bool Searcher::is_repetition(int32_t ply) const {
-    const int32_t here = root_index_ + ply;
-    const int32_t reach = std::min(fifty_[ply], here);
-    for (int32_t back = 4; back <= reach; back += 2)
-        if (keys_[here - back] == keys_[here]) return true;
+    const uint64_t key = stack_[ply].key;
+    const int32_t reach = std::min(stack_[ply].fifty, root_index_ + ply);
+    for (int32_t back = 4; back <= reach; back += 2) {
+        const int32_t at = ply - back; // below 0: a position of the game before the root
+        const uint64_t earlier =
+            at >= 0 ? stack_[at].key : history_.keys[static_cast<size_t>(root_index_ + at)];
+        if (earlier == key) return true;
+    }
     return false;
 }
 
 void Searcher::play(const Move &move, int32_t ply) {
-    const uint64_t key = key_after_move(pos_, keys_[root_index_ + ply], move);
+    PlyState &here = stack_[ply];
+    PlyState &after = stack_[ply + 1];
+    const uint64_t key = key_after_move(pos_, here.key, move);
     table_.prefetch(key);
     const Piece *mover = pos_.board.squares[move.from_file][move.from_rank];
     const bool resets = move.captured || type_of(mover->code) == PAWN;
-    fifty_[ply + 1] = resets ? 0 : fifty_[ply] + 1;
-    keys_[root_index_ + ply + 1] = key;
-    path_move_[ply] = encode_move(move);
-    path_piece_[ply] = static_cast<int8_t>(piece_index(pos_, move));
-    path_to_[ply] = static_cast<int8_t>(to_square(move));
+    after.fifty = resets ? 0 : here.fifty + 1;
+    after.key = key;
+    here.move = encode_move(move);
+    here.piece = static_cast<int8_t>(piece_index(pos_, move));
+    here.to = static_cast<int8_t>(to_square(move));
     net_stack_.leave_board(ply, pos_.board.bits);
     make_move(pos_, move);
 }
 
 int16_t *Searcher::continuation_row(int32_t ply, int32_t back) {
-    if (ply < back || path_piece_[ply - back] < 0) return nullptr;
-    return data_.history.continuation_row(path_piece_[ply - back], path_to_[ply - back]);
+    if (ply < back) return nullptr;
+    const PlyState &then = stack_[ply - back];
+    if (then.piece < 0) return nullptr;
+    return data_.history.continuation_row(then.piece, then.to);
 }
 
 int32_t Searcher::quiet_score(const Move &move, int32_t ply) {
@@ -371,8 +373,8 @@ void Searcher::update_pv(int32_t ply, const Move &move) {
 OrderingHints Searcher::hints(int32_t ply) {
     OrderingHints h;
     h.history = &data_.history;
-    h.killers = killers_[ply];
-    if (const uint16_t previous = ply > 0 ? path_move_[ply - 1] : 0)
+    h.killers = stack_[ply].killers;
+    if (const uint16_t previous = ply > 0 ? stack_[ply - 1].move : 0)
         h.counter = &data_.history.counter_moves[code_from(previous)][code_to(previous)];
     h.rows[0] = continuation_row(ply, 1);
     h.rows[1] = continuation_row(ply, 2);
@@ -382,12 +384,13 @@ OrderingHints Searcher::hints(int32_t ply) {
 void Searcher::remember_quiet(const Move &best, const MovePicker &picker, int32_t depth,
                               int32_t ply) {
     const uint16_t code = encode_move(best);
-    if (killers_[ply][0] != code) {
-        journal_.write(killers_[ply][1], killers_[ply][0]);
-        journal_.write(killers_[ply][0], code);
+    uint16_t *const killers = stack_[ply].killers;
+    if (killers[0] != code) {
+        journal_.write(killers[1], killers[0]);
+        journal_.write(killers[0], code);
     }
     SearchHistory &history = data_.history;
-    if (const uint16_t previous = ply > 0 ? path_move_[ply - 1] : 0)
+    if (const uint16_t previous = ply > 0 ? stack_[ply - 1].move : 0)
         journal_.write(history.counter_moves[code_from(previous)][code_to(previous)], code);
     const int32_t side = side_index(pos_.side_to_move);
     const int32_t bonus = history_bonus(depth);
@@ -445,7 +448,7 @@ int32_t Searcher::quiescence(int32_t alpha, int32_t beta, int32_t ply) {
     if (insufficient_material(pos_.board.bits)) return 0;
     if (ply >= STRONG_MAX_PLY) return evaluate(ply);
 
-    const uint64_t key = keys_[root_index_ + ply];
+    const uint64_t key = stack_[ply].key;
     const std::optional<HashEntry> entry = table_.probe(key);
     if (entry && settles(*entry, ply, alpha, beta)) return score_from_hash(entry->score, ply);
 
@@ -515,11 +518,12 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     beta = std::min(beta, MATE_VALUE - ply - 1);
     if (alpha >= beta) return alpha;
 
-    const uint64_t key = keys_[root_index_ + ply];
-    const uint16_t excluded = excluded_[ply];
+    PlyState &here = stack_[ply];
+    const uint64_t key = here.key;
+    const uint16_t excluded = here.excluded;
     const std::optional<HashEntry> entry = table_.probe(key);
     const uint16_t hash_move = entry ? entry->move : 0;
-    if (entry && !excluded && !pv_node && entry->depth >= depth && fifty_[ply] < 90 &&
+    if (entry && !excluded && !pv_node && entry->depth >= depth && here.fifty < 90 &&
         settles(*entry, ply, alpha, beta))
         return score_from_hash(entry->score, ply);
     // Read now: the searches below may overwrite the entry.
@@ -536,8 +540,8 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
         raw_eval = entry ? entry->static_eval : evaluate(ply);
         static_eval = corrected(raw_eval, ply);
     }
-    eval_stack_[ply] = checked ? -INFINITE_SCORE : static_eval;
-    const bool improving = !checked && ply >= 2 && static_eval > eval_stack_[ply - 2];
+    here.eval = checked ? -INFINITE_SCORE : static_eval;
+    const bool improving = !checked && ply >= 2 && static_eval > stack_[ply - 2].eval;
     const int32_t eval = checked ? static_eval : sharpened(static_eval, hash_score, hash_bound);
 
     if (pruning() && !pv_node && !checked && !excluded) {
@@ -556,10 +560,10 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
             std::abs(beta) < MATE_BOUND) {
             const int32_t reduction = 3 + depth / 4 + std::min((eval - beta) / 200, 3);
             const int32_t ep_file = pos_.ep_file, ep_rank = pos_.ep_rank;
-            keys_[root_index_ + ply + 1] = key_after_null(pos_, key);
-            fifty_[ply + 1] = fifty_[ply] + 1;
-            path_move_[ply] = 0;
-            path_piece_[ply] = -1;
+            stack_[ply + 1].key = key_after_null(pos_, key);
+            stack_[ply + 1].fifty = here.fifty + 1;
+            here.move = 0;
+            here.piece = -1;
             net_stack_.leave_board(ply, pos_.board.bits);
             pos_.ep_file = pos_.ep_rank = -1;
             pos_.side_to_move = other(pos_.side_to_move);
@@ -596,10 +600,10 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
         hash_bound != Bound::UPPER && hash_depth >= depth - 3 &&
         std::abs(hash_score) < MATE_BOUND) {
         const int32_t singular_beta = hash_score - 2 * depth;
-        excluded_[ply] = hash_move;
+        here.excluded = hash_move;
         const int32_t score =
             search(singular_beta - 1, singular_beta, (depth - 1) / 2, ply, false, cut_node);
-        excluded_[ply] = 0;
+        here.excluded = 0;
         if (stop_) return 0;
         if (score < singular_beta)
             singular = true;
@@ -618,7 +622,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     MovePicker picker(store_, pos_, pb, MovePicker::Kind::ALL, scored_[ply].data(), hash_move,
                       hints(ply), staging ? &staged : nullptr, staging ? &journal : nullptr);
     if (picker.none()) return checked ? -MATE_VALUE + ply : 0;
-    if (fifty_[ply] >= 100) return 0;
+    if (here.fifty >= 100) return 0;
 
     const int32_t original_alpha = alpha;
     int32_t best = -INFINITE_SCORE;
@@ -678,7 +682,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
                 if (!improving) ++reduction;
                 if (cut_node) ++reduction;
                 if (hash_move_captures) ++reduction;
-                if (code == killers_[ply][0] || code == killers_[ply][1]) --reduction;
+                if (code == here.killers[0] || code == here.killers[1]) --reduction;
                 reduction -= move_history / 8000;
                 reduction = std::clamp(reduction, 0, new_depth - 1);
             } else if (pruning() && depth >= 3 && searched >= 2 && move.captured &&
@@ -801,7 +805,7 @@ void Searcher::gather_root_moves(const MoveList &legal) {
 
 void Searcher::order_root_moves(const MoveList &legal) {
     ScoredMove *scored = scored_[0].data();
-    const std::optional<HashEntry> entry = table_.probe(keys_[root_index_]);
+    const std::optional<HashEntry> entry = table_.probe(stack_[0].key);
     const int32_t count = std::min(legal.size(), PICKER_MOST_MOVES);
     score_moves(pos_, legal, scored, entry ? entry->move : 0, hints(0));
     std::stable_sort(root_.begin(), root_.end(), [&](const RootMove &a, const RootMove &b) {
@@ -877,7 +881,7 @@ void Searcher::report_lines(int32_t depth, int32_t lines, int32_t shown) {
 
 void Searcher::ponder_from_table(Choice &choice) {
     play(choice.best, 0);
-    if (const std::optional<HashEntry> entry = table_.probe(keys_[root_index_ + 1])) {
+    if (const std::optional<HashEntry> entry = table_.probe(stack_[1].key)) {
         PositionBits after;
         analyse_position(pos_, after, false);
         for (const Move &reply : generate_legal_moves(store_, pos_, after, nullptr))
@@ -892,12 +896,12 @@ void Searcher::ponder_from_table(Choice &choice) {
 StrongResult Searcher::run() {
     start_ms_ = clock_ms();
     plan_ = plan_strong_time(limits_);
-    keys_[root_index_] = position_key(pos_);
+    stack_[0].key = position_key(pos_);
     node_cap_ = limits_.nodes;
     // Analysis (an endless or a mate search) runs at full strength.
     if (!limits_.infinite && limits_.mate <= 0)
-        strength_ = plan_strength(engine_.strength, keys_[root_index_]);
-    fifty_[0] = root_fifty_;
+        strength_ = plan_strength(engine_.strength, stack_[0].key);
+    stack_[0].fifty = root_fifty_;
     net_stack_.forget_all();
     if (thread_ == 0) table_.new_search();
 
