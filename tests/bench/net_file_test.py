@@ -74,19 +74,17 @@ class NetFile(unittest.TestCase):
                 self.assertIn(message, " ".join(result.stderr.split()))  # cmake wraps lines
 
     def test_a_file_of_another_shape_stops_the_compile(self):
-        # Against the build's shape: another hidden width, another activation
-        # (a version 2 header), and another count of inputs, each with the
-        # length its header needs.
-        shipped_hidden = struct.unpack("<I", self.shipped[12:16])[0]
-        other = shipped_hidden * 2
-        cases = [
-            (self.shipped[:8] + struct.pack("<6I", 768, other, 8, 255, 64, 400)
-             + body(768, other, 8)),
-            (b"VSKN" + struct.pack("<8I", 2, 768, shipped_hidden, 8, 255, 64, 400, 1)
-             + body(768, shipped_hidden, 8)),
-            (self.shipped[:8] + struct.pack("<6I", 640, shipped_hidden, 8, 255, 64, 400)
-             + body(640, shipped_hidden, 8)),
-        ]
+        # Against the build's shape: another hidden width, another activation,
+        # and another count of inputs, each with the length its header needs.
+        version, inputs, hidden, buckets = struct.unpack("<4I", self.shipped[4:20])
+        activation = struct.unpack("<I", self.shipped[32:36])[0] if version == 2 else 0
+
+        def net(inputs, hidden, activation):
+            return (b"VSKN" + struct.pack("<8I", 2, inputs, hidden, buckets, 255, 64, 400,
+                                          activation) + body(inputs, hidden, buckets))
+
+        cases = [net(inputs, hidden * 2, activation), net(inputs, hidden, 1 - activation),
+                 net(640, hidden, activation)]
         for data in cases:
             with self.subTest(header=data[:36].hex()):
                 result = embed(named(self.tmp.name, data), self.out)
