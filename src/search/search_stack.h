@@ -10,14 +10,15 @@
 #include <cstdlib>
 
 struct PlyState {
-    uint64_t key = 0;         // the position's
-    int32_t fifty = 0;        // the fifty-move count
-    int32_t eval = 0;         // the static score; below every score when in check
-    uint16_t killers[2] = {}; // quiet moves that cut nodes off at this ply
-    uint16_t excluded = 0;    // the move a singularity test leaves out
-    uint16_t move = 0;        // the move played from here; 0: passed
-    int8_t piece = 0;         // its piece index; -1: passed
-    int8_t to = 0;            // its destination square
+    uint64_t key = 0;              // the position's
+    int32_t fifty = 0;             // the fifty-move count
+    int32_t eval = 0;              // the static score; below every score when in check
+    uint16_t killers[2] = {};      // quiet moves that cut nodes off at this ply
+    uint16_t excluded = 0;         // the move a singularity test leaves out
+    uint16_t move = 0;             // the move played from here; 0: passed
+    int8_t piece = 0;              // its piece index; -1: passed
+    int8_t to = 0;                 // its destination square
+    int32_t double_extensions = 0; // on the path from the root to here
 };
 
 // Plies 0 to PLIES - 1, held in place: a search takes no memory per node.

@@ -331,6 +331,7 @@ void Searcher::play(const Move &move, int32_t ply) {
     const bool resets = move.captured || type_of(mover->code) == PAWN;
     after.fifty = resets ? 0 : here.fifty + 1;
     after.key = key;
+    after.double_extensions = here.double_extensions;
     here.move = encode_move(move);
     here.piece = static_cast<int8_t>(piece_index(pos_, move));
     here.to = static_cast<int8_t>(to_square(move));
@@ -562,6 +563,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
             const int32_t ep_file = pos_.ep_file, ep_rank = pos_.ep_rank;
             stack_[ply + 1].key = key_after_null(pos_, key);
             stack_[ply + 1].fifty = here.fifty + 1;
+            stack_[ply + 1].double_extensions = here.double_extensions;
             here.move = 0;
             here.piece = -1;
             net_stack_.leave_board(ply, pos_.board.bits);
@@ -594,8 +596,10 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
 
     // Singular extension: when every other move falls well short of the table's
     // score, the table's move is the only one and gets a ply more. When even the
-    // others reach beta, several moves refute and the node is cut at once.
-    bool singular = false;
+    // others reach beta, several moves refute and the node is cut at once; when
+    // only the table's score reaches beta, another move likely refutes too and the
+    // table's move gets a ply less.
+    int32_t hash_move_extension = 0;
     if (pruning() && !excluded && ply > 0 && depth >= 8 && hash_move &&
         hash_bound != Bound::UPPER && hash_depth >= depth - 3 &&
         std::abs(hash_score) < MATE_BOUND) {
@@ -605,10 +609,14 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
             search(singular_beta - 1, singular_beta, (depth - 1) / 2, ply, false, cut_node);
         here.excluded = 0;
         if (stop_) return 0;
+        // Far short, the table's move gets two plies, a few times on a path at most.
         if (score < singular_beta)
-            singular = true;
+            hash_move_extension =
+                !pv_node && score < singular_beta - 20 && here.double_extensions < 6 ? 2 : 1;
         else if (singular_beta >= beta)
             return singular_beta;
+        else if (hash_score >= beta)
+            hash_move_extension = -1;
     }
 
     // A legal move from the table is tried before the others are generated: when
@@ -669,8 +677,10 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
             move_history = quiet_score(move, ply);
         play(move, ply);
         const bool checks = king_attacked(pos_.board.bits, them);
-        const bool extend = checks || (singular && code == hash_move);
-        const int32_t new_depth = depth - 1 + (extend ? 1 : 0);
+        int32_t extension = checks ? 1 : 0;
+        if (code == hash_move && hash_move_extension != 0) extension = hash_move_extension;
+        const int32_t new_depth = depth - 1 + extension;
+        if (extension == 2) ++stack_[ply + 1].double_extensions;
         int32_t score;
         if (searched == 0) {
             score = -search(-beta, -alpha, new_depth, ply + 1, true, !pv_node && !cut_node);
