@@ -144,6 +144,9 @@ windows-test: windows
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) --target vaskel -j $(JOBS)
 	./$(BUILD_DIR)/vaskel < tests/platform/engine_script.txt > build-win64/engine_script_linux.txt
+	# Wine makes its prefix on first use, in the background: a program that starts
+	# another before that is done fails to. Make it first and wait for it.
+	WINEDEBUG=-all $(WINE) wineboot --init >/dev/null 2>&1 && { wineserver -w 2>/dev/null || true; }
 	cd build-win64 && WINEDEBUG=-all $(WINE) ./vaskel_tests.exe --gtest_filter='$(WINDOWS_TEST_FILTER)'
 	# Wine gives a program a console only when it starts at a terminal: script(1) makes one.
 	# Its screen is drawn with escape codes, so the verdict is read from the XML report.
