@@ -10,6 +10,10 @@ namespace {
 // The curves below run from the lowest rating to this one, where they would
 // give nothing up; the top rating cuts them short at full strength.
 constexpr int32_t CURVE_END = 2600;
+// Below this rating the network plays a budget better than the curves were
+// fitted for: a rating reads them lower by 3/5 of its distance to it, and the
+// lowest ratings read them extended below their start.
+constexpr int32_t CURVE_TRUE_FROM = 2000;
 // The budget at the lowest rating and at the curves' end; between them it
 // grows geometrically with the rating.
 constexpr double NODES_AT_MIN = 300;
@@ -37,8 +41,9 @@ StrengthPlan plan_strength(StrengthSetting &setting, uint64_t root_key) {
     if (!setting.limited) return plan;
     const int32_t elo = std::clamp(setting.elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
     if (elo >= STRENGTH_ELO_MAX) return plan;
-    // 0 at the lowest rating, 1 at the curves' end.
-    const double t = static_cast<double>(elo - STRENGTH_ELO_MIN) /
+    // 0 at the curves' start, 1 at their end.
+    const int32_t read_at = elo - std::max(CURVE_TRUE_FROM - elo, 0) * 3 / 5;
+    const double t = static_cast<double>(read_at - STRENGTH_ELO_MIN) /
                      static_cast<double>(CURVE_END - STRENGTH_ELO_MIN);
     plan.limited = true;
     plan.min_depth = MIN_DEPTH;

@@ -14,7 +14,7 @@
 constexpr int32_t STRENGTH_ELO_MIN = 1000;
 // The top is full strength (measured on stockfish's scale at 10 s + 0.1 s):
 // every rating below it gives something up.
-constexpr int32_t STRENGTH_ELO_MAX = 2300;
+constexpr int32_t STRENGTH_ELO_MAX = 2600;
 
 // The setting the options give.
 struct StrengthSetting {

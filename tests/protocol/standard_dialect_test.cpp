@@ -108,7 +108,7 @@ TEST(StandardDialect, AnswersTheHandshakeAndPassesOverCommandsItHasNoUseFor) {
                             "option name MultiPV type spin default 1 min 1 max 64",
                             "option name UCI_Chess960 type check default false",
                             "option name UCI_LimitStrength type check default false",
-                            "option name UCI_Elo type spin default 1500 min 1000 max 2300",
+                            "option name UCI_Elo type spin default 1500 min 1000 max 2600",
                             "option name UCI_ShowWDL type check default false",
                             "uciok",
                             "info string unknown command: foo",

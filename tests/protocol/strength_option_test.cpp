@@ -63,7 +63,7 @@ TEST(StrengthOption, EloActsOnlyWithLimitStrengthAndOnlyOnStrong) {
 }
 
 TEST(StrengthOption, ALimitedSearchAnswersStop) {
-    for (const char *elo : {"1000", "1800", "2300"}) {
+    for (const char *elo : {"1000", "1800", "2600"}) {
         ChildProcess engine({uci_engine_path()});
         engine.send(std::string("setoption name Search value Strong\n"
                                 "setoption name UCI_LimitStrength value true\n"

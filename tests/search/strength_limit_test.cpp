@@ -38,9 +38,12 @@ TEST(StrengthLimit, EachRatingStepGivesUpLess) {
         }
         lower = plan;
     }
-    // A lowest budget still sees a few plies; the top gives nothing up.
+    // The lowest rating still finishes three plies, whatever its budget; the top
+    // gives nothing up.
     setting.elo = STRENGTH_ELO_MIN;
-    EXPECT_GE(plan_strength(setting, 1).nodes, 300);
+    const StrengthPlan bottom = plan_strength(setting, 1);
+    EXPECT_GT(bottom.nodes, 0);
+    EXPECT_EQ(bottom.min_depth, 3);
     setting.elo = STRENGTH_ELO_MAX;
     const StrengthPlan top = plan_strength(setting, 1);
     EXPECT_FALSE(top.limited);
