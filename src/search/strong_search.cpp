@@ -690,7 +690,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
                 reduction = reductions.r[std::min(depth, 63)][std::min(searched, 63)];
                 if (pv_node) --reduction;
                 if (!improving) ++reduction;
-                if (cut_node) ++reduction;
+                if (cut_node) reduction += 2;
                 if (hash_move_captures) ++reduction;
                 if (code == here.killers[0] || code == here.killers[1]) --reduction;
                 reduction -= move_history / 8000;
