@@ -12,8 +12,8 @@
 #include <vector>
 
 constexpr int32_t STRENGTH_ELO_MIN = 1000;
-// The top is full strength (measured on stockfish's scale at 10 s + 0.1 s):
-// every rating below it gives something up.
+// The top, where the curves give nothing up, is full strength: every rating
+// below it gives something up.
 constexpr int32_t STRENGTH_ELO_MAX = 2600;
 
 // The setting the options give.
