@@ -21,9 +21,10 @@ inline int32_t nudged(int32_t score, int32_t delta) {
 }
 
 // What a cut-off at this depth teaches: the move that cut gains it, the moves
-// tried before it lose it.
+// tried before it lose it. It grows with the depth in a straight line, so that
+// the many shallow cut-offs teach too.
 inline int32_t history_bonus(int32_t depth) {
-    return std::min(16 * depth * depth, 1536);
+    return std::min(170 * depth - 100, 1700);
 }
 
 // A piece as the tables index it: side * 6 + type - 1.
