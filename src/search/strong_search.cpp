@@ -700,10 +700,15 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
                 reduction = std::min(1, new_depth - 1);
             }
             score = -search(-alpha - 1, -alpha, new_depth - reduction, ply + 1, true, true);
-            if (score > alpha && reduction > 0)
-                score = -search(-alpha - 1, -alpha, new_depth, ply + 1, true, !cut_node);
+            // A reduced move that beats the best so far by a wide margin is
+            // searched a ply deeper than the others.
+            int32_t full_depth = new_depth;
+            if (score > alpha && reduction > 0) {
+                if (score > best + 50 + 2 * new_depth) ++full_depth;
+                score = -search(-alpha - 1, -alpha, full_depth, ply + 1, true, !cut_node);
+            }
             if (score > alpha && score < beta)
-                score = -search(-beta, -alpha, new_depth, ply + 1, true, false);
+                score = -search(-beta, -alpha, full_depth, ply + 1, true, false);
         }
         take_back(move);
         if (stop_) return 0;
