@@ -8,10 +8,10 @@
 #include <optional>
 
 #include "board/make_move.h"
+#include "eval/lone_king.h"
 #include "eval/material_checks.h"
 #include "eval/net_stack.h"
 #include "eval/piece_values.h"
-#include "eval/strong_eval.h"
 #include "eval/strong_net.h"
 #include "movegen/move_list.h"
 #include "platform/platform.h"
@@ -295,7 +295,7 @@ int32_t Searcher::corrected(int32_t raw_eval, int32_t ply) const {
 
 int32_t Searcher::evaluate(int32_t ply) {
     const BoardBits &bits = pos_.board.bits;
-    if (has_lone_king(bits)) return strong_evaluate(pos_);
+    if (has_lone_king(bits)) return lone_king_score(pos_);
     return net_output(strong_net_weights, net_stack_.layer_at(ply, bits),
                       side_index(pos_.side_to_move), popcount(bits.occupied)) +
            strength_eval_noise(strength_, stack_[ply].key);

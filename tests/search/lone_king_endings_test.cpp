@@ -60,7 +60,7 @@ std::string play_out(const std::string &fen, int32_t moves, int64_t nodes) {
 // The men start apart from their king or in corners, the bare king in the
 // centre; in half the cases the bare king moves first. The bounds leave room
 // over the longest mates of these endings with best play (10 moves with a
-// queen, 16 with a rook, 19 with two bishops).
+// queen, 16 with a rook, 19 with two bishops, 33 with bishop and knight).
 TEST(LoneKingEndings, StrongMatesABareKingWithinTheBound) {
     struct Ending {
         const char *fen;
@@ -73,6 +73,8 @@ TEST(LoneKingEndings, StrongMatesABareKingWithinTheBound) {
         {"8/8/8/3k4/8/8/8/R6K w - - 0 1", 30},    // KR-K
         {"8/8/3k4/8/8/8/8/B3K2B b - - 0 1", 40},  // KBB-K, the bishops in corners
         {"8/8/8/4k3/8/8/8/2B1KB2 w - - 0 1", 40}, // KBB-K
+        {"8/8/8/3k4/8/8/8/1N2KB2 w - - 0 1", 50}, // KBN-K
+        {"2b1kn2/8/8/8/3K4/8/8/8 b - - 0 1", 50}, // KBN-K, Black mating
     };
     for (const Ending &e : endings)
         EXPECT_EQ(play_out(e.fen, e.moves, 40000), "mate") << e.fen;

@@ -13,7 +13,6 @@
 #include "board/fen.h"
 #include "board/make_move.h"
 #include "board/zobrist.h"
-#include "eval/strong_eval.h"
 #include "movegen/apply_moves.h"
 #include "movegen/attack.h"
 #include "movegen/move_list.h"
@@ -418,68 +417,6 @@ TEST(StrongSearch, PonderingSuspendsTheClock) {
     EXPECT_GT(poll.polls, 300);
     // Once the clock runs, the search ends within a few polls.
     EXPECT_LT(poll.polls, 400);
-}
-
-namespace {
-
-// The same position with the colours exchanged and the board turned over.
-std::string mirrored(const std::string &fen) {
-    std::istringstream in(fen);
-    std::string placement, side, castling, ep;
-    in >> placement >> side >> castling >> ep;
-    std::vector<std::string> ranks;
-    std::string rank;
-    for (char c : placement + "/") {
-        if (c == '/') {
-            ranks.push_back(rank);
-            rank.clear();
-        } else {
-            rank += std::isupper(static_cast<unsigned char>(c))
-                        ? static_cast<char>(std::tolower(c))
-                        : static_cast<char>(std::toupper(c));
-        }
-    }
-    std::string out;
-    for (auto it = ranks.rbegin(); it != ranks.rend(); ++it)
-        out += (out.empty() ? "" : "/") + *it;
-    std::string rights;
-    for (char c : castling)
-        rights += c == '-' ? c
-                  : std::isupper(static_cast<unsigned char>(c))
-                      ? static_cast<char>(std::tolower(c))
-                      : static_cast<char>(std::toupper(c));
-    if (ep != "-") ep[1] = static_cast<char>('1' + ('8' - ep[1]));
-    return out + (side == "w" ? " b " : " w ") + rights + " " + ep + " 0 1";
-}
-
-} // namespace
-
-TEST(StrongEvaluation, SeesBothColoursAlike) {
-    const char *fens[] = {
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-        "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ - 0 8",
-        "8/8/8/4k3/8/8/8/3QK3 w - - 0 1",
-        "6k1/5ppp/8/8/8/8/R4PPP/6K1 b - - 0 1",
-        // outposts, a rook on the seventh, men left hanging, checks
-        "r4rk1/1R3ppp/p2p4/2pNp3/2P1P1n1/3P2q1/P4PPP/3Q1RK1 w - - 0 1",
-        "2r3k1/pp3ppp/2n1b3/3pP3/3P1B2/q1N2N2/5PPP/R2Q2K1 b - - 0 1",
-        // boards where Strong uses it, with a bare king: the drive to the edge;
-        // passed, connected and isolated pawns, a rook on the seventh, an
-        // outpost; the lone king's race against pawns and a man it attacks that
-        // nothing defends; an attack on the bare king with checks
-        "8/8/8/3k4/8/8/8/R3K3 b - - 0 1",
-        "4k3/R7/8/3N4/2P5/8/5PP1/6K1 b - - 0 1",
-        "8/8/1P6/8/8/3p4/2K5/r6k w - - 0 1",
-        "6k1/8/5QN1/8/8/8/8/6K1 w - - 0 1",
-    };
-    for (const char *fen : fens) {
-        Position position;
-        load_fen(position, fen);
-        const int32_t score = strong_evaluate(position);
-        load_fen(position, mirrored(fen));
-        EXPECT_EQ(strong_evaluate(position), score) << fen << " / " << mirrored(fen);
-    }
 }
 
 namespace {
