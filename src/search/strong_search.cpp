@@ -190,8 +190,8 @@ class Searcher {
     }
     // The static score with what searches found it missed in this pawn structure.
     int32_t corrected(int32_t raw_eval, int32_t ply) const;
-    // The static score at this ply: the network's; against a bare king the
-    // hand-set rules, which know how to drive it to the edge and mate.
+    // The static score at this ply: the network's; with a bare king on the
+    // board the lone-king rule's, which knows how to drive it to the edge and mate.
     int32_t evaluate(int32_t ply);
     void count_node();
     void check_limits();
