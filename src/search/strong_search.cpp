@@ -677,7 +677,14 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
             move_history = quiet_score(move, ply);
         play(move, ply);
         const bool checks = king_attacked(pos_.board.bits, them);
-        int32_t extension = checks ? 1 : 0;
+        // A check gets a ply more unless the checking man is simply lost, which
+        // the board before the move tells.
+        int32_t extension = 0;
+        if (checks) {
+            take_back(move);
+            extension = static_exchange(pos_, move) >= 0 ? 1 : 0;
+            play(move, ply);
+        }
         if (code == hash_move && hash_move_extension != 0) extension = hash_move_extension;
         const int32_t new_depth = depth - 1 + extension;
         if (extension == 2) ++stack_[ply + 1].double_extensions;
