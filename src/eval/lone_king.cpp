@@ -22,6 +22,10 @@ constexpr int32_t KING_RACE = 3;
 constexpr int32_t MATE_BASE = 200;
 constexpr int32_t PER_EDGE_STEP = 20;
 constexpr int32_t PER_KING_STEP = 10;
+// With bishops of one colour, a step nearer to a corner of that colour counts
+// as this many steps nearer to the edge: in the wrong corner the bare king is
+// at the edge too, and only a strong pull gets the search to drive it out.
+constexpr int32_t PER_CORNER_STEP = 8;
 
 int32_t distance(int32_t a, int32_t b) {
     return std::max(std::abs(file_of(a) - file_of(b)), std::abs(rank_of(a) - rank_of(b)));
@@ -101,7 +105,7 @@ int32_t edge_steps(const BoardBits &bits, int32_t side, int32_t bare_king) {
     const bool one_colour = !(bishops & EVEN_SQUARES) || !(bishops & ~EVEN_SQUARES);
     if (!bishops || !one_colour || (own & (bits.type[QUEEN] | bits.type[ROOK]))) return edge;
     const int32_t colour = square_colour(lowest_square(bishops));
-    return edge + 2 * (7 - corner_distance(bare_king, colour));
+    return edge + PER_CORNER_STEP * (7 - corner_distance(bare_king, colour));
 }
 
 } // namespace
