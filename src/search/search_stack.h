@@ -18,6 +18,7 @@ struct PlyState {
     uint16_t move = 0;             // the move played from here; 0: passed
     int8_t piece = 0;              // its piece index; -1: passed
     int8_t to = 0;                 // its destination square
+    bool quiet = false;            // whether it neither captures nor promotes
     int32_t double_extensions = 0; // on the path from the root to here
 };
 

@@ -215,6 +215,7 @@ class Searcher {
     int16_t *continuation_row(int32_t ply, int32_t back);
     int32_t quiet_score(const Move &move, int32_t ply);
     void remember_captures(const Move &best, const MovePicker &picker, int32_t depth);
+    void reward_refutation(int32_t depth, int32_t ply);
     void take_back(const Move &move);
     // Whether the move, not yet played, checks the other side's king.
     bool gives_check(const Move &move);
@@ -335,6 +336,7 @@ void Searcher::play(const Move &move, int32_t ply) {
     here.move = encode_move(move);
     here.piece = static_cast<int8_t>(piece_index(pos_, move));
     here.to = static_cast<int8_t>(to_square(move));
+    here.quiet = is_quiet(move);
     net_stack_.leave_board(ply, pos_.board.bits);
     make_move(pos_, move);
 }
@@ -419,6 +421,15 @@ void Searcher::remember_captures(const Move &best, const MovePicker &picker, int
         const Move &m = picker.tried(i);
         if (m.captured && encode_move(m) != code) history.adjust_capture(journal_, pos_, m, -bonus);
     }
+}
+
+// Every move here failed low: the other side's quiet move that led here
+// refuted the line before it, and is taught as a cut-off would teach it.
+void Searcher::reward_refutation(int32_t depth, int32_t ply) {
+    const PlyState &then = stack_[ply - 1];
+    int16_t *const rows[2] = {continuation_row(ply - 1, 1), continuation_row(ply - 1, 2)};
+    data_.history.adjust_quiet(journal_, 1 - side_index(pos_.side_to_move), code_from(then.move),
+                               code_to(then.move), then.piece, rows, history_bonus(depth));
 }
 
 int32_t Searcher::probe_captures(const PositionBits &pb, int32_t probe_beta, int32_t depth,
@@ -566,6 +577,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
             stack_[ply + 1].double_extensions = here.double_extensions;
             here.move = 0;
             here.piece = -1;
+            here.quiet = false;
             net_stack_.leave_board(ply, pos_.board.bits);
             pos_.ep_file = pos_.ep_rank = -1;
             pos_.side_to_move = other(pos_.side_to_move);
@@ -741,6 +753,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     const Bound bound = best >= beta            ? Bound::LOWER
                         : best > original_alpha ? Bound::EXACT
                                                 : Bound::UPPER;
+    if (bound == Bound::UPPER && ply > 0 && stack_[ply - 1].quiet) reward_refutation(depth, ply);
     // A quiet result the bound does not contradict teaches the static score. Without
     // pawns every position would share one correction: none is kept.
     if (!checked && pos_.board.bits.type[PAWN] && (!has_best || is_quiet(best_move)) &&
