@@ -20,6 +20,7 @@ struct PlyState {
     int8_t to = 0;                 // its destination square
     bool quiet = false;            // whether it neither captures nor promotes
     int32_t double_extensions = 0; // on the path from the root to here
+    int32_t cutoffs = 0;           // cut-offs at this ply under the node two plies up
 };
 
 // Plies 0 to PLIES - 1, held in place: a search takes no memory per node.

@@ -533,6 +533,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     PlyState &here = stack_[ply];
     const uint64_t key = here.key;
     const uint16_t excluded = here.excluded;
+    stack_[ply + 2].cutoffs = 0;
     const std::optional<HashEntry> entry = table_.probe(key);
     const uint16_t hash_move = entry ? entry->move : 0;
     if (entry && !excluded && !pv_node && entry->depth >= depth && here.fifty < 90 &&
@@ -711,6 +712,8 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
                 if (!improving) ++reduction;
                 if (cut_node) reduction += 2;
                 if (hash_move_captures) ++reduction;
+                // The replies have kept refuting the moves here.
+                if (stack_[ply + 1].cutoffs > 3) ++reduction;
                 if (code == here.killers[0] || code == here.killers[1]) --reduction;
                 reduction -= move_history / 8000;
                 reduction = std::clamp(reduction, 0, new_depth - 1);
@@ -740,6 +743,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
                 has_best = true;
                 update_pv(ply, move);
                 if (score >= beta) {
+                    ++here.cutoffs;
                     if (quiet) remember_quiet(move, picker, depth, ply);
                     remember_captures(move, picker, depth);
                     break;
@@ -768,6 +772,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
 int32_t Searcher::search_root(int32_t alpha, int32_t beta, int32_t depth, int32_t line) {
     int32_t best = -INFINITE_SCORE;
     pv_length_[0] = 0;
+    stack_[2].cutoffs = 0;
     for (size_t i = static_cast<size_t>(line); i < root_.size(); ++i) {
         RootMove &root = root_[i];
         const Move &move = root.move;
