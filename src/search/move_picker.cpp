@@ -1,10 +1,63 @@
 #include "search/move_picker.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "eval/piece_values.h"
+#include "movegen/bitboard.h"
 #include "search/exchange.h"
 #include "search/move_code.h"
+
+namespace {
+
+// The squares where a man of the side to move can be taken by a lesser man of
+// the other side: by a pawn, by a pawn or minor piece, by anything below a queen.
+struct Threats {
+    Bitboard by_pawns = 0;
+    Bitboard by_minors = 0;
+    Bitboard by_rooks = 0;
+};
+
+Threats find_threats(const BoardBits &bits, int32_t side) {
+    const int32_t them = 1 - side;
+    const Bitboard enemy = bits.colour[them];
+    Threats t;
+    for (Bitboard b = enemy & bits.type[PAWN]; b; b &= b - 1)
+        t.by_pawns |= geometry.pawn_attacks[them][lowest_square(b)];
+    t.by_minors = t.by_pawns;
+    for (Bitboard b = enemy & bits.type[KNIGHT]; b; b &= b - 1)
+        t.by_minors |= geometry.knight[lowest_square(b)];
+    for (Bitboard b = enemy & bits.type[BISHOP]; b; b &= b - 1)
+        t.by_minors |= diagonal_attacks(lowest_square(b), bits.occupied);
+    t.by_rooks = t.by_minors;
+    for (Bitboard b = enemy & bits.type[ROOK]; b; b &= b - 1)
+        t.by_rooks |= straight_attacks(lowest_square(b), bits.occupied);
+    return t;
+}
+
+// A quiet move that takes a man out of reach of a lesser attacker is worth
+// trying early; one that puts it there, late.
+int32_t threat_score(const Threats &t, int32_t type, int32_t from, int32_t to) {
+    Bitboard danger;
+    int32_t weight;
+    switch (type) {
+    case QUEEN:
+        danger = t.by_rooks, weight = 16000;
+        break;
+    case ROOK:
+        danger = t.by_minors, weight = 12000;
+        break;
+    case KNIGHT:
+    case BISHOP:
+        danger = t.by_pawns, weight = 8000;
+        break;
+    default:
+        return 0;
+    }
+    return ((danger & bit(from)) ? weight : 0) - ((danger & bit(to)) ? weight : 0);
+}
+
+} // namespace
 
 void score_moves(const Position &pos, const MoveList &moves, ScoredMove *scored,
                  uint16_t table_move, const OrderingHints &hints) {
@@ -15,6 +68,8 @@ void score_moves(const Position &pos, const MoveList &moves, ScoredMove *scored,
     // change the list's bounds.
     const Move *const list = moves.begin();
     const int32_t count = std::min(moves.size(), PICKER_MOST_MOVES);
+    // Worked out at the first quiet move: lists of captures alone need none.
+    std::optional<Threats> threats;
     for (int32_t i = 0; i < count; ++i) {
         const Move &m = list[i];
         const uint16_t code = encode_move(m);
@@ -43,9 +98,12 @@ void score_moves(const Position &pos, const MoveList &moves, ScoredMove *scored,
         } else if (code == counter) {
             score = 1 << 27;
         } else {
-            score = history.quiet_score(side, square_of(m.from_file, m.from_rank),
-                                        square_of(m.to_file, m.to_rank), piece_index(pos, m),
-                                        hints.rows);
+            const int32_t from = square_of(m.from_file, m.from_rank);
+            const int32_t to = square_of(m.to_file, m.to_rank);
+            score = history.quiet_score(side, from, to, piece_index(pos, m), hints.rows);
+            if (!threats) threats = find_threats(pos.board.bits, side);
+            score += threat_score(
+                *threats, type_of(pos.board.squares[m.from_file][m.from_rank]->code), from, to);
         }
         scored[i] = {score, i};
     }

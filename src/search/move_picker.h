@@ -3,7 +3,8 @@
 // The order in which the strong search tries a node's moves: the table's move,
 // captures that win or trade material (by victim, attacker and capture
 // history), the queen promotion, killers and the counter move, the other quiet
-// moves by their history, captures that lose material, and underpromotions.
+// moves by their history and by whether they take a man out of a lesser man's
+// reach or into it, captures that lose material, and underpromotions.
 
 #include <cstdint>
 #include <optional>

@@ -183,6 +183,21 @@ TEST(MovePicker, CapturesAloneAndHistoryOrdersQuietMoves) {
     EXPECT_GT(at("g2g4"), at("a1b1"));
 }
 
+// With no history, the knight a pawn attacks moves away before any other
+// quiet move, and the bishop's step into a pawn's reach comes last of all.
+TEST(MovePicker, MenInDangerMoveFirstAndNoneStepsIntoDanger) {
+    Position pos;
+    load_fen(pos, "4k3/8/8/2pp4/4N3/8/8/B3K3 w - - 0 1");
+    const auto history = std::make_unique<SearchHistory>();
+    const uint16_t no_killers[2] = {0, 0};
+    const Picked all = pick_all(pos, MovePicker::Kind::ALL, 0, false, no_killers, *history);
+    ASSERT_GE(all.order.size(), 9u);
+    EXPECT_EQ(all.order[0], "e4c5"); // the one capture
+    for (size_t i = 1; i <= 7; ++i)
+        EXPECT_EQ(all.order[i].substr(0, 2), "e4") << all.order[i];
+    EXPECT_EQ(all.order.back(), "a1d4");
+}
+
 TEST(History, StaysBoundedAndTheJournalTakesWritesBackAndForth) {
     int32_t score = 0;
     for (int32_t i = 0; i < 1000; ++i) {
