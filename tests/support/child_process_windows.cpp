@@ -1,6 +1,7 @@
 #include "support/child_process.h"
 
 #include <stdexcept>
+#include <string>
 #include <windows.h>
 
 namespace {
@@ -48,8 +49,16 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv) {
     startup.hStdOutput = child_out;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION info{};
-    const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                        nullptr, &startup, &info);
+    // Under Wine a start now and then fails for a moment while the server is
+    // busy: a few more tries before the test hears of it.
+    BOOL started = FALSE;
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        if (attempt > 0) Sleep(200);
+        started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                 nullptr, &startup, &info);
+        if (!started) error = GetLastError();
+    }
     CloseHandle(child_in);
     CloseHandle(child_out);
     to_child_ = to_child;
@@ -57,7 +66,8 @@ ChildProcess::ChildProcess(const std::vector<std::string> &argv) {
     if (!started) {
         CloseHandle(to_child);
         CloseHandle(from_child);
-        throw std::runtime_error("cannot start " + command);
+        throw std::runtime_error("cannot start " + command + " (error " + std::to_string(error) +
+                                 ")");
     }
     CloseHandle(info.hThread);
     process_ = info.hProcess;
