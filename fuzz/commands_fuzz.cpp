@@ -100,11 +100,15 @@ struct Caps {
 };
 
 // The standard dialect's "go perft N" counts as the other dialect's "perfit N" does.
+// The dialect reads "perft" anywhere among the words of a "go" line.
 bool is_perft(const std::string &line) {
     TextStream in(line);
     std::string command, word;
     in.read_word(command);
-    return command == "go" && in.read_word(word) && word == "perft";
+    if (command != "go") return false;
+    while (in.read_word(word))
+        if (word == "perft") return true;
+    return false;
 }
 
 std::string capped(const std::string &line, bool standard, Caps &caps) {
@@ -116,11 +120,12 @@ std::string capped(const std::string &line, bool standard, Caps &caps) {
         TextStream in(line);
         std::string word;
         int32_t depth;
-        in.read_word(word);
-        in.read_word(word);
+        while (in.read_word(word) && word != "perft") {
+        }
+        // The line becomes a plain "go perft N": a count reads none of its other words.
         const int32_t cap = ++caps.perfts > MAX_PERFTS ? 1 : MAX_PERFT_DEPTH;
-        if (!in.read_int(depth) || depth > cap) return "go perft " + std::to_string(cap);
-        return line;
+        if (!in.read_int(depth) || depth > cap) depth = cap;
+        return "go perft " + std::to_string(depth);
     }
     if (command == "go" && ++caps.searches > MAX_SEARCHES) return "go depth 0";
     // A table of gigabytes would take the fuzzer's memory: the size is held small.
