@@ -100,10 +100,10 @@ void score_moves(const Position &pos, const MoveList &moves, ScoredMove *scored,
         } else {
             const int32_t from = square_of(m.from_file, m.from_rank);
             const int32_t to = square_of(m.to_file, m.to_rank);
-            score = history.quiet_score(side, from, to, piece_index(pos, m), hints.rows);
+            const int32_t piece = piece_index(pos, m);
+            score = history.quiet_score(side, from, to, piece, hints.rows);
             if (!threats) threats = find_threats(pos.board.bits, side);
-            score += threat_score(
-                *threats, type_of(pos.board.squares[m.from_file][m.from_rank]->code), from, to);
+            score += threat_score(*threats, piece % 6 + 1, from, to);
         }
         scored[i] = {score, i};
     }
