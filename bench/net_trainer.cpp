@@ -1,6 +1,7 @@
 #include "net_trainer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -29,18 +30,52 @@ double sigmoid(double x) {
     return 1.0 / (1.0 + std::exp(-x));
 }
 
-size_t parameter_count(const NetModel &m) {
-    return m.w1.size() + m.b1.size() + m.w2.size() + m.b2.size();
+// Runs job(t) for each t below `threads` at once, and waits for them all.
+template <typename Job> void on_threads(size_t threads, const Job &job) {
+    std::vector<std::thread> workers;
+    for (size_t t = 1; t < threads; ++t)
+        workers.emplace_back(job, t);
+    job(size_t{0});
+    for (std::thread &w : workers)
+        w.join();
 }
 
-float &parameter(NetModel &m, size_t i) {
-    if (i < m.w1.size()) return m.w1[i];
-    i -= m.w1.size();
-    if (i < m.b1.size()) return m.b1[i];
-    i -= m.b1.size();
-    if (i < m.w2.size()) return m.w2[i];
-    return m.b2[i - m.w2.size()];
+std::array<std::vector<float> *, 4> tensors(NetModel &m) {
+    return {&m.w1, &m.b1, &m.w2, &m.b2};
 }
+
+void clear(NetModel &m) {
+    for (std::vector<float> *v : tensors(m))
+        std::fill(v->begin(), v->end(), 0.0f);
+}
+
+constexpr double ADAM_BETA1 = 0.9, ADAM_BETA2 = 0.999;
+
+// Adam's step for the parameters of thread t's share of each tensor, from the
+// gradients the threads summed; each parameter is worked out alone, so the
+// result does not depend on the number of threads.
+struct AdamStep {
+    std::vector<NetModel> &grads;
+    NetModel &model, &first, &second;
+    double rate, c1, c2, batch;
+
+    void operator()(size_t t, size_t threads) const {
+        for (size_t k = 0; k < 4; ++k) {
+            std::vector<float> &w = *tensors(model)[k];
+            float *a = tensors(first)[k]->data(), *b = tensors(second)[k]->data();
+            const size_t begin = w.size() * t / threads, end = w.size() * (t + 1) / threads;
+            for (size_t i = begin; i < end; ++i) {
+                double g = 0;
+                for (NetModel &gm : grads)
+                    g += (*tensors(gm)[k])[i];
+                g /= batch;
+                a[i] = static_cast<float>(ADAM_BETA1 * a[i] + (1 - ADAM_BETA1) * g);
+                b[i] = static_cast<float>(ADAM_BETA2 * b[i] + (1 - ADAM_BETA2) * g * g);
+                w[i] -= static_cast<float>(rate * (a[i] / c1) / (std::sqrt(b[i] / c2) + 1e-8));
+            }
+        }
+    }
+};
 
 // The activation of a hidden value and its slope.
 float activated(const NetShape &shape, float h) {
@@ -164,11 +199,35 @@ double net_model_score(const NetModel &model, const NetSample &sample) {
     return out * NET_CENTIPAWNS;
 }
 
+std::string read_net_files(const std::vector<std::string> &paths, int32_t threads,
+                           std::vector<NetSample> &samples) {
+    // A wave of files at a time, so that no more than a wave is held twice.
+    const auto wave = static_cast<size_t>(std::max(threads, 1));
+    for (size_t first = 0; first < paths.size(); first += wave) {
+        const size_t count = std::min(wave, paths.size() - first);
+        std::vector<std::vector<NetSample>> parts(count);
+        std::vector<char> read(count);
+        on_threads(count,
+                   [&](size_t t) { read[t] = read_net_samples(paths[first + t], parts[t]); });
+        for (size_t t = 0; t < count; ++t) {
+            if (!read[t]) return paths[first + t];
+            samples.insert(samples.end(), parts[t].begin(), parts[t].end());
+        }
+    }
+    return {};
+}
+
 double net_loss(const NetModel &model, const std::vector<NetSample> &samples, size_t from,
-                size_t to) {
+                size_t to, int32_t threads) {
+    const auto n = static_cast<size_t>(std::max(threads, 1));
+    std::vector<double> parts(n);
+    on_threads(n, [&](size_t t) {
+        for (size_t i = from + t; i < to; i += n)
+            parts[t] += run(model, samples[i], nullptr, false, nullptr);
+    });
     double total = 0;
-    for (size_t i = from; i < to; ++i)
-        total += run(model, samples[i], nullptr, false, nullptr);
+    for (const double part : parts)
+        total += part;
     return total / static_cast<double>(std::max<size_t>(to - from, 1));
 }
 
@@ -189,43 +248,38 @@ NetModel train_net(std::vector<NetSample> &data, const NetTrainSettings &setting
         b = 0.2f + uniform(rng) * 0.1f;
     for (float &w : m.w2)
         w = uniform(rng) * 0.1f;
-    after({0, 0, net_loss(m, data, 0, train_end), net_loss(m, data, train_end, data.size())}, m);
+    after({0, 0, net_loss(m, data, 0, train_end, settings.threads),
+           net_loss(m, data, train_end, data.size(), settings.threads)},
+          m);
 
-    const size_t n = parameter_count(m);
-    const double beta1 = 0.9, beta2 = 0.999;
     double step = 1;
+    std::vector<NetModel> grads(threads, NetModel(settings.shape));
     for (int32_t epoch = 0; epoch < settings.epochs; ++epoch) {
         const double rate = settings.rate * std::pow(0.3, epoch * 3 / settings.epochs);
         std::shuffle(data.begin(), data.begin() + static_cast<long>(train_end), rng);
         double train_loss = 0;
         for (size_t start = 0; start + batch <= train_end; start += batch) {
-            std::vector<NetModel> grads(threads, NetModel(settings.shape));
             std::vector<double> losses(threads);
-            std::vector<std::thread> workers;
-            for (size_t t = 0; t < threads; ++t)
-                workers.emplace_back([&, t] {
-                    for (size_t i = start + t; i < start + batch; i += threads)
-                        losses[t] += run(m, data[i], &grads[t], (i + epoch) % 2 == 1, nullptr);
-                });
-            for (std::thread &w : workers)
-                w.join();
+            on_threads(threads, [&](size_t t) {
+                clear(grads[t]);
+                for (size_t i = start + t; i < start + batch; i += threads)
+                    losses[t] += run(m, data[i], &grads[t], (i + epoch) % 2 == 1, nullptr);
+            });
             for (size_t t = 0; t < threads; ++t)
                 train_loss += losses[t];
-            const double c1 = 1 - std::pow(beta1, step), c2 = 1 - std::pow(beta2, step);
-            for (size_t i = 0; i < n; ++i) {
-                double g = 0;
-                for (NetModel &gm : grads)
-                    g += parameter(gm, i);
-                g /= static_cast<double>(batch);
-                float &a = parameter(first, i), &b = parameter(second, i);
-                a = static_cast<float>(beta1 * a + (1 - beta1) * g);
-                b = static_cast<float>(beta2 * b + (1 - beta2) * g * g);
-                parameter(m, i) -= static_cast<float>(rate * (a / c1) / (std::sqrt(b / c2) + 1e-8));
-            }
+            const AdamStep adam{grads,
+                                m,
+                                first,
+                                second,
+                                rate,
+                                1 - std::pow(ADAM_BETA1, step),
+                                1 - std::pow(ADAM_BETA2, step),
+                                static_cast<double>(batch)};
+            on_threads(threads, [&](size_t t) { adam(t, threads); });
             step += 1;
         }
         after({epoch + 1, rate, train_loss / static_cast<double>(std::max<size_t>(train_end, 1)),
-               net_loss(m, data, train_end, data.size())},
+               net_loss(m, data, train_end, data.size(), settings.threads)},
               m);
     }
     return m;

@@ -27,6 +27,10 @@ struct NetSample {
 bool parse_net_sample(const std::string &line, NetSample &sample);
 // Appends the positions of a file of such lines; false if it cannot be read.
 bool read_net_samples(const std::string &path, std::vector<NetSample> &samples);
+// Appends the positions of the files in their order, reading up to `threads`
+// files at once; the path of the first file that cannot be read, or empty.
+std::string read_net_files(const std::vector<std::string> &paths, int32_t threads,
+                           std::vector<NetSample> &samples);
 
 // The hidden width and activation of a network the trainer makes; the
 // engine's build takes them from the file it embeds.
@@ -73,8 +77,9 @@ struct NetEpoch {
 // The score of a position in centipawns for the side to move, and the loss:
 // the squared gap between the win chances that score and the label imply.
 double net_model_score(const NetModel &model, const NetSample &sample);
+// The mean loss of samples [from, to), summed by `threads` threads.
 double net_loss(const NetModel &model, const std::vector<NetSample> &samples, size_t from,
-                size_t to);
+                size_t to, int32_t threads = 1);
 
 // Shuffles `samples`, keeps the last of them out of training, and trains a
 // network from random weights with Adam, mirroring files a to h for every

@@ -12,7 +12,8 @@
 // defaults are NetTrainSettings': the shipped network's hidden width and
 // activation. --hidden sets another width (a multiple of 16), --squared the
 // squared clipped activation. --loss reports the loss of a network file on all
-// of DATA, to set a network against one trained on other positions.
+// of DATA, to set a network against one trained on other positions. --threads
+// sets the threads that read the files, train and measure the loss.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -56,13 +57,14 @@ int main(int argc, char **argv) {
             return 1;
         }
         std::vector<NetSample> data;
-        for (const std::string &path : args)
-            if (!read_net_samples(path, data)) {
-                std::cerr << "cannot read " << path << "\n";
-                return 1;
-            }
+        const std::string unread = read_net_files(args, settings.threads, data);
+        if (!unread.empty()) {
+            std::cerr << "cannot read " << unread << "\n";
+            return 1;
+        }
         std::printf("%s: loss %.6f on %zu positions\n", loss_of.c_str(),
-                    net_loss(dequantise_net(net), data, 0, data.size()), data.size());
+                    net_loss(dequantise_net(net), data, 0, data.size(), settings.threads),
+                    data.size());
         return 0;
     }
     if (!loss_of.empty() || !usable || args.size() < 3 || settings.batch < 1 ||
@@ -75,11 +77,12 @@ int main(int argc, char **argv) {
     const std::string out_path = args[0];
     settings.epochs = std::stoi(args[1]);
     std::vector<NetSample> data;
-    for (size_t a = 2; a < args.size(); ++a)
-        if (!read_net_samples(args[a], data)) {
-            std::cerr << "cannot read " << args[a] << "\n";
-            return 1;
-        }
+    const std::string unread = read_net_files(
+        std::vector<std::string>(args.begin() + 2, args.end()), settings.threads, data);
+    if (!unread.empty()) {
+        std::cerr << "cannot read " << unread << "\n";
+        return 1;
+    }
     std::cerr << data.size() << " positions, "
               << data.size() / static_cast<size_t>(settings.held_out) << " held out; "
               << settings.shape.hidden << " hidden, "

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -229,3 +230,47 @@ TEST(NetTrainer, EngineHoldsTheNetworkFileItWasBuiltWith) {
 }
 
 } // namespace
+
+// The loss is the same whatever the number of threads that sum it, up to the
+// rounding of the sums.
+TEST(NetTrainer, LossDoesNotDependOnTheThreads) {
+    std::vector<NetSample> samples = fixture();
+    NetTrainSettings settings = small_settings();
+    settings.epochs = 1;
+    const NetModel model = train_net(samples, settings, [](const NetEpoch &, const NetModel &) {});
+    const double alone = net_loss(model, samples, 10, 990, 1);
+    EXPECT_GT(alone, 0.0);
+    for (const int32_t threads : {2, 3, 7})
+        EXPECT_NEAR(net_loss(model, samples, 10, 990, threads), alone, 1e-12) << threads;
+}
+
+// Files read several at once keep their order, even when a later file is read
+// first; a missing one is named.
+TEST(NetTrainer, FilesReadTogetherKeepTheirOrder) {
+    const std::string dir = testing::TempDir();
+    std::vector<std::string> fens;
+    const std::vector<NetSample> all = fixture(&fens);
+    std::vector<std::string> paths;
+    size_t begin = 0;
+    for (const size_t size : {400, 50, 50, 250, 250}) {
+        paths.push_back(dir + "net_trainer_part" + std::to_string(paths.size()) + ".txt");
+        std::ofstream out(paths.back());
+        for (size_t i = begin; i < begin + size; ++i)
+            out << fens[i] << ";" << all[i].score << "\n";
+        begin += size;
+    }
+    std::vector<NetSample> read;
+    EXPECT_EQ(read_net_files(paths, 3, read), "");
+    ASSERT_EQ(read.size(), all.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        ASSERT_EQ(read[i].score, all[i].score) << i;
+        ASSERT_EQ(read[i].count, all[i].count) << i;
+        ASSERT_TRUE(std::equal(read[i].input, read[i].input + read[i].count, all[i].input)) << i;
+    }
+    std::vector<std::string> with_missing = paths;
+    with_missing.insert(with_missing.begin() + 3, dir + "net_trainer_missing.txt");
+    std::vector<NetSample> partial;
+    EXPECT_EQ(read_net_files(with_missing, 2, partial), dir + "net_trainer_missing.txt");
+    for (const std::string &p : paths)
+        std::remove(p.c_str());
+}
