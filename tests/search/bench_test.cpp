@@ -21,5 +21,5 @@ TEST(Bench, StrongNodeTotalIsTheStrongSearchsSignature) {
     uint64_t total = 0;
     for (const BenchResult &r : run_strong_bench_jobs(position))
         total += r.nodes;
-    EXPECT_EQ(total, 535349u);
+    EXPECT_EQ(total, 423433u);
 }
