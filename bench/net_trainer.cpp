@@ -63,11 +63,14 @@ struct AdamStep {
         for (size_t k = 0; k < 4; ++k) {
             std::vector<float> &w = *tensors(model)[k];
             float *a = tensors(first)[k]->data(), *b = tensors(second)[k]->data();
+            std::vector<const float *> summed;
+            for (NetModel &gm : grads)
+                summed.push_back(tensors(gm)[k]->data());
             const size_t begin = w.size() * t / threads, end = w.size() * (t + 1) / threads;
             for (size_t i = begin; i < end; ++i) {
                 double g = 0;
-                for (NetModel &gm : grads)
-                    g += (*tensors(gm)[k])[i];
+                for (const float *grad : summed)
+                    g += grad[i];
                 g /= batch;
                 a[i] = static_cast<float>(ADAM_BETA1 * a[i] + (1 - ADAM_BETA1) * g);
                 b[i] = static_cast<float>(ADAM_BETA2 * b[i] + (1 - ADAM_BETA2) * g * g);
