@@ -54,6 +54,9 @@ struct Engine {
 
     const Dialect *dialect;
     Position position;
+    // Why the last "position" command set no position (the standard dialect checks
+    // what it is given); empty while the position is one to search.
+    std::string position_error;
     // Raised by every set-up and by every move played from text, so that a move
     // kept for taking back can tell whether it is still the last change.
     uint64_t position_changes = 0;

@@ -112,6 +112,12 @@ SearchLimits limits_of(MoveStore &store, Position &pos, const GoParameters &go,
 } // namespace
 
 void cmd_go_standard(Engine &e, const std::string &line) {
+    // No move of another position may reach the GUI.
+    if (!e.position_error.empty()) {
+        send_line(e, "info string no position to search: " + e.position_error);
+        send_line(e, "bestmove (none)");
+        return;
+    }
     const GoParameters go = read_parameters(line);
     if (go.perft) {
         cmd_go_perft(e, *go.perft);
