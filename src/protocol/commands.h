@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/text_stream.h"
+#include "movegen/perft.h"
 #include "protocol/engine.h"
 
 extern const char *const engine_author;
@@ -27,5 +28,5 @@ void cmd_evaluate(Engine &e);
 // "d": the board, then "Fen: " and the position's FEN.
 void cmd_display(Engine &e);
 // "go perft N": "e2e4: 20" per root move in generation order, an empty line,
-// then "Nodes searched: N".
-void cmd_go_perft(Engine &e, int32_t depth);
+// then "Nodes searched: N". Once the poll says stop, nothing more is written.
+void cmd_go_perft(Engine &e, int32_t depth, PerftPoll &poll);

@@ -88,7 +88,7 @@ void cmd_display(Engine &e) {
     send_line(e, board_to_text(e.position.board) + "Fen: " + position_to_fen(e.position));
 }
 
-void cmd_go_perft(Engine &e, int32_t depth) {
+void cmd_go_perft(Engine &e, int32_t depth, PerftPoll &poll) {
     if (depth < 0 || depth > MAX_PERFT_DEPTH) {
         send_line(e,
                   "info string perft takes a depth from 0 to " + std::to_string(MAX_PERFT_DEPTH));
@@ -101,8 +101,10 @@ void cmd_go_perft(Engine &e, int32_t depth) {
         const MoveList moves = generate_unordered_moves(e.move_store, e.position, pb);
         for (const Move &move : moves) {
             make_move(e.position, move);
-            const uint64_t count = perft(e.move_store, e.position, depth - 1);
+            const uint64_t count = perft(e.move_store, e.position, depth - 1, &poll);
             unmake_move(e.position, move);
+            // Stopped: the moves counted in full stay written, nothing more comes.
+            if (poll.stop()) return;
             send_line(e, standard_move_text(move) + ": " + std::to_string(count));
             total += count;
         }

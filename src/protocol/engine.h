@@ -46,7 +46,7 @@ struct DebugMove {
 // Where the standard dialect's poll has got to in the input during a search.
 struct StandardPollState {
     size_t held_until = 0; // lines before this point of the buffer wait for the command loop
-    bool next_search_waits = false; // a "go" line waits there: the lines behind it are its own
+    bool go_waits = false; // a "go" line waits there for the command loop
 };
 
 struct Engine {

@@ -88,17 +88,32 @@ void take_word(InputStream &input, std::string &word, size_t from) {
 } // namespace
 
 void set_input_fd(InputStream &input, int fd) {
+    const bool cr_ends_lines = input.cr_ends_lines;
     input = InputStream{};
     input.fd = fd;
+    input.cr_ends_lines = cr_ends_lines;
+}
+
+size_t find_line_end(const InputStream &input, size_t from) {
+    return input.cr_ends_lines ? input.buffer.find_first_of("\r\n", from)
+                               : input.buffer.find('\n', from);
+}
+
+size_t line_after(const InputStream &input, size_t end) {
+    const std::string &text = input.buffer;
+    if (end >= text.size()) return end;
+    const bool pair =
+        input.cr_ends_lines && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+    return end + (pair ? 2 : 1);
 }
 
 bool read_line(InputStream &input, std::string &line) {
     compact(input);
-    size_t end = input.buffer.find('\n', input.pos);
+    size_t end = find_line_end(input, input.pos);
     while (end == std::string::npos) {
         const size_t searched = input.buffer.size();
         if (!pull(input, CHUNK)) break;
-        end = input.buffer.find('\n', searched);
+        end = find_line_end(input, searched);
     }
     if (end != std::string::npos) read_ahead(input, end + 1);
     input.poll_from = input.buffer.size();
@@ -108,7 +123,7 @@ bool read_line(InputStream &input, std::string &line) {
         end = input.buffer.size();
     }
     line.assign(input.buffer, input.pos, end - input.pos);
-    input.pos = end < input.buffer.size() ? end + 1 : end;
+    input.pos = line_after(input, end);
     if (!line.empty() && line.back() == '\r' && end < input.buffer.size()) line.pop_back();
     return true;
 }

@@ -15,9 +15,18 @@ struct InputStream {
     size_t poll_from = 0;
     bool ended = false;              // the operating system reported the end of input
     bool read_ahead_checked = false; // this search has looked for a read-ahead "stop"
+    bool cr_ends_lines = false;      // a carriage return alone ends a line too
 };
 
-// Switches the input to another descriptor with an empty buffer (tests use pipes).
+// Where the line that begins at `from` ends: at its line feed (with cr_ends_lines
+// also at a carriage return); npos while no line end has arrived.
+size_t find_line_end(const InputStream &input, size_t from);
+// Where the next line begins behind the line end at `end` (or `end` itself, the
+// end of the buffer); a carriage return and line feed together are one line end.
+size_t line_after(const InputStream &input, size_t end);
+
+// Switches the input to another descriptor with an empty buffer (tests use pipes);
+// the line ends it knows stay.
 void set_input_fd(InputStream &input, int fd);
 
 // Reads the next line without its line end (a carriage return before the line

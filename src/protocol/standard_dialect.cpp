@@ -26,6 +26,8 @@ class StandardDialect : public Dialect {
     std::string move_text(const Move &move) const override { return standard_move_text(move); }
 
     void start(Engine &e) const override {
+        // Clients on every system are heard: CR, LF and CRLF each end a line.
+        e.input.cr_ends_lines = true;
         new_game(e.position);
         ++e.position_changes;
         reset_options(e);

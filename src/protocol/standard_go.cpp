@@ -21,6 +21,7 @@ struct GoParameters {
     bool infinite = false;
     bool ponder = false;
     std::vector<std::string> searchmoves; // every other word behind "searchmoves"
+    std::vector<std::string> ignored;     // what could not be read, and why
 };
 
 // A word that is a decimal number with an optional sign; values beyond 32 bits
@@ -46,6 +47,7 @@ GoParameters read_parameters(const std::string &line) {
         {"nodes", &GoParameters::nodes},         {"mate", &GoParameters::mate},
         {"movetime", &GoParameters::movetime},   {"perft", &GoParameters::perft}};
     bool moves_follow = false;
+    size_t named_value = 0; // a word already named as the unreadable value of the one before
     for (size_t i = 1; i < words.size(); ++i) {
         bool keyword = words[i] == "infinite" || words[i] == "ponder" || words[i] == "searchmoves";
         go.infinite = go.infinite || words[i] == "infinite";
@@ -54,15 +56,23 @@ GoParameters read_parameters(const std::string &line) {
         for (const auto &[name, field] : numbered) {
             if (words[i] != name) continue;
             keyword = true;
-            if (i + 1 >= words.size()) break;
-            if (const auto value = number_of(words[i + 1])) {
+            if (i + 1 >= words.size()) {
+                go.ignored.push_back(words[i] + " (no value)");
+            } else if (const auto value = number_of(words[i + 1])) {
                 go.*field = value;
                 ++i;
+            } else {
+                // The word may be the next parameter: it is read as one.
+                go.ignored.push_back(words[i] + " " + words[i + 1] + " (not a number)");
+                named_value = i + 1;
             }
             break;
         }
         // Behind "searchmoves" every other word is a move to look for.
-        if (!keyword && moves_follow) go.searchmoves.push_back(words[i]);
+        if (!keyword && moves_follow)
+            go.searchmoves.push_back(words[i]);
+        else if (!keyword && i != named_value)
+            go.ignored.push_back(words[i] + " (no such parameter)");
     }
     return go;
 }
@@ -109,18 +119,46 @@ SearchLimits limits_of(MoveStore &store, Position &pos, const GoParameters &go,
     return limits;
 }
 
+// A count hears "stop", "quit" and "isready" as a search does.
+class PerftDialectPoll : public PerftPoll {
+  public:
+    explicit PerftDialectPoll(Engine &e) : e(e) {}
+    bool stop() override {
+        poll_standard(e);
+        return e.search.stop_flag;
+    }
+
+  private:
+    Engine &e;
+};
+
+void run_perft(Engine &e, int32_t depth) {
+    SearchState &state = e.search;
+    // No limit but "stop" and "quit": the end of input lets the count finish.
+    state.limits = SearchLimits{};
+    state.plan = DeadlinePlan{};
+    state.stop_flag = false;
+    state.pondering = false;
+    state.awaiting_stop = false;
+    begin_standard_poll(e);
+    PerftDialectPoll poll(e);
+    cmd_go_perft(e, depth, poll);
+}
+
 } // namespace
 
 void cmd_go_standard(Engine &e, const std::string &line) {
-    // No move of another position may reach the GUI.
+    const GoParameters go = read_parameters(line);
+    for (const std::string &ignored : go.ignored)
+        send_line(e, "info string ignored: " + ignored);
+    // No move or count of another position may reach the GUI.
     if (!e.position_error.empty()) {
         send_line(e, "info string no position to search: " + e.position_error);
-        send_line(e, "bestmove (none)");
+        if (!go.perft) send_line(e, "bestmove (none)");
         return;
     }
-    const GoParameters go = read_parameters(line);
     if (go.perft) {
-        cmd_go_perft(e, *go.perft);
+        run_perft(e, *go.perft);
         return;
     }
     begin_standard_poll(e);

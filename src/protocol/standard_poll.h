@@ -7,13 +7,15 @@
 // line that has arrived: "isready" is answered at once, "stop" ends the search,
 // "ponderhit" starts the clock of a ponder search, empty lines are taken
 // silently, and every other line waits for the command loop. "quit" ends the search and waits too,
-// so that the lines before it still run before the engine ends. Behind a waiting
-// "go" line only "quit" counts: what follows belongs to that next search.
+// so that the lines before it still run before the engine ends. A "go" that arrives
+// during a search waits for the command loop like other lines; a "stop" behind it
+// ends the running search and stays for that next one, which then ends at once.
 void poll_standard(Engine &e);
 
-// Waits, reading the input as the poll does, until a ponder search is no longer
-// pondering: after "ponderhit", "stop" or "quit", or at the end of input.
-void wait_for_ponder_end(Engine &e);
+// Waits, reading the input as the poll does, while a ponder search has had no
+// "ponderhit" or an endless one no "stop": until "ponderhit" (where no endless
+// search waits), "stop" or "quit", or the end of input.
+void wait_for_search_end(Engine &e);
 
 // Starts the poll's reading at the command loop's next line; called as a search begins.
 void begin_standard_poll(Engine &e);

@@ -55,6 +55,7 @@ void run_standard_search(Engine &e, const SearchLimits &limits, const StandardSe
     state.plan = search.own_clock ? DeadlinePlan{} : plan_deadline(limits);
     state.nodes_done = 0;
     state.pondering = limits.ponder;
+    state.awaiting_stop = limits.infinite;
     state.started_ms = clock_ms();
     start_clock(state, state.started_ms);
     state.stop_flag = false;
@@ -79,8 +80,9 @@ void run_standard_search(Engine &e, const SearchLimits &limits, const StandardSe
                     }
         }
     }
-    // No "bestmove" while pondering: a search that ended early waits for the GUI.
-    wait_for_ponder_end(e);
+    // No "bestmove" while pondering or before an endless search's "stop", however
+    // certain the move: a search that ended early waits for the GUI.
+    wait_for_search_end(e);
     write_bestmove(e, pv);
 }
 

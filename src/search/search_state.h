@@ -37,5 +37,6 @@ struct SearchState {
     uint32_t started_ms = 0;    // clock at "go": the reports' time counts from here
     uint32_t clock_from_ms = 0; // clock at "go", or at "ponderhit" for a ponder search
     bool pondering = false;     // "go ponder" and no "ponderhit" yet
+    bool awaiting_stop = false; // "go infinite" and no "stop" yet: no answer before it
     PvTable pv_table;
 };

@@ -989,7 +989,9 @@ StrongResult Searcher::run() {
         if (stop_) break;
         choice.depth = depth;
         stable = changed ? 0 : stable + 1;
-        if (limits_.mate > 0 && choice.score >= MATE_VALUE - (2 * limits_.mate - 1)) break;
+        if (limits_.mate > 0 && choice.score >= MATE_BOUND &&
+            MATE_VALUE - choice.score <= 2 * int64_t{limits_.mate} - 1)
+            break;
         IterationFigures figures;
         figures.pondering = pondering_;
         figures.elapsed_ms = elapsed();

@@ -32,6 +32,7 @@ const std::regex BESTMOVE_LINE("bestmove (\\(none\\)|[a-h][1-8][a-h][1-8][qrbn]?
                                "( ponder [a-h][1-8][a-h][1-8][qrbn]?)?");
 const std::regex CURRMOVE_LINE("info currmove [a-h][1-8][a-h][1-8][qrbn]? currmovenumber \\d+");
 const std::regex NPS_LINE("info nps \\d+");
+const std::regex INFO_STRING_LINE("info string .+");
 
 // Checks that every line of a search has the standard form (the deepest ply at
 // least the iteration's depth) and that it ends with "bestmove"; returns the move
@@ -44,7 +45,8 @@ std::string bestmove_of(const Lines &lines) {
             continue;
         }
         EXPECT_TRUE(std::regex_match(lines[i], CURRMOVE_LINE) ||
-                    std::regex_match(lines[i], NPS_LINE))
+                    std::regex_match(lines[i], NPS_LINE) ||
+                    std::regex_match(lines[i], INFO_STRING_LINE))
             << lines[i];
     }
     if (lines.empty() || !std::regex_match(lines.back(), BESTMOVE_LINE)) {

@@ -30,6 +30,8 @@ class ChildProcess {
     // Lines up to and including the first that starts with prefix; the last element
     // does not start with prefix when the deadline passed or the output ended first.
     std::vector<std::string> read_until(const std::string &prefix, int timeout_ms = 10000);
+    // Whether a read has met the end of the program's output.
+    bool output_ended() const { return output_ended_ && pending_.empty(); }
     // Everything written until the program closes its output or the deadline passes.
     std::vector<std::string> read_all(int timeout_ms = 10000);
 
