@@ -16,6 +16,11 @@ void send_id(Engine &e);
 
 // "position startpos|fen <FEN> [moves ...]", read from behind the word "position".
 void cmd_position(Engine &e, TextStream &in);
+// The same for the standard dialect, which sets up only what a game can reach
+// (board/fen_check.h): anything else, or a line with neither set-up word, gets an
+// "info string", sets no position and leaves Engine::position_error saying why.
+// A move list stops at its first illegal move, which an "info string" names.
+void cmd_position_standard(Engine &e, TextStream &in);
 
 // "go" of the standard dialect: every limit in any order, the first reached ends it.
 void cmd_go_standard(Engine &e, const std::string &line);

@@ -41,8 +41,13 @@ class StandardDialect : public Dialect {
             if (!reason.empty()) send_line(e, "info string " + reason);
             return true;
         }
+        if (word == "position") {
+            cmd_position_standard(e, rest);
+            return true;
+        }
         if (word == "ucinewgame") {
             new_game(e.position, e.options.chess960);
+            e.position_error.clear();
             ++e.position_changes;
             strong_new_game(e);
             return true;

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "board/fen.h"
 #include "board/piece.h"
+#include "protocol/dialect.h"
 #include "support/board_state.h"
 #include "support/session.h"
 
@@ -79,6 +82,10 @@ TEST(PositionCommand, SetUpWordsAndMoveLists) {
          "rnbqkbnr/ppp1p1pp/5P2/3p4/8/8/PPPP1PPP/RNBQKBNR", BLACK},
         {"unknown characters read as file a", "position startpos moves i2i4\n",
          "rnbqkbnr/pppppppp/8/8/P7/8/1PPPPPPP/RNBQKBNR", BLACK},
+        // What the standard dialect refuses (StandardPosition below) is read as given.
+        {"two kings and a pawn on the last rank",
+         "position fen 4k2P/8/8/8/8/8/8/3KK3 w - a8 0 1 moves d1c2\n", "4k2P/8/8/8/8/8/2K5/4K3",
+         BLACK},
     };
     for (const ScriptCase &c : cases) {
         SCOPED_TRACE(c.label);
@@ -153,6 +160,215 @@ TEST(PositionCommand, CapturedPiecesGoWithTheNextSetUp) {
     EXPECT_EQ(board_after("position startpos moves e2e4 d7d5 e4d5\n"
                           "position fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\n"),
               printout(KINGS_PAWN, WHITE));
+}
+
+// The standard dialect sets up only what a game can reach, and says what it refuses.
+
+// An engine of the standard dialect as a new process starts it.
+std::unique_ptr<Engine> standard_engine() {
+    auto engine = make_engine(standard_dialect);
+    standard_dialect.start(*engine);
+    return engine;
+}
+
+Lines run_standard(const std::string &script) {
+    return run_session(*standard_engine(), script);
+}
+
+// The FEN of the "d" printout among the lines, or empty; without the counters
+// when asked (the move list's own count is not what these tests are about).
+std::string fen_shown(const Lines &lines, bool counters = true) {
+    for (const std::string &line : lines)
+        if (line.rfind("Fen: ", 0) == 0) {
+            std::string fen = line.substr(5);
+            if (!counters)
+                for (int i = 0; i < 2; ++i)
+                    fen.erase(fen.rfind(' '));
+            return fen;
+        }
+    return "";
+}
+
+TEST(StandardPosition, RefusesWhatNoGameReachesAndSearchesNothing) {
+    const struct {
+        const char *label, *line, *reason;
+    } cases[] = {
+        {"seven ranks", "fen 8/8/8/8/8/8/4K2k w - - 0 1", "the placement has 7 ranks, not 8"},
+        {"nine ranks", "fen 4k3/8/8/8/8/8/8/8/4K3 w - - 0 1",
+         "the placement has more than 8 ranks"},
+        {"a short rank", "fen 4k3/8/8/8/8/8/7/4K3 w - - 0 1",
+         "rank 2 of the placement holds 7 squares, not 8"},
+        {"a long rank", "fen 4k3/ppppppppp/8/8/8/8/8/4K3 w - - 0 1",
+         "rank 7 of the placement holds more than 8 squares, not 8"},
+        {"a digit carrying past h", "fen 4k3/8/8/8/8/8/8/4K4 w - - 0 1",
+         "rank 1 of the placement holds more than 8 squares, not 8"},
+        {"an unknown letter", "fen 4k3/8/8/8/8/8/8/4K2X w - - 0 1", "the placement holds 'X'"},
+        {"a zero", "fen 4k3/8/8/8/8/8/08/4K3 w - - 0 1", "the placement holds '0'"},
+        {"an empty fen", "fen", "no FEN"},
+        {"an empty fen before moves", "fen moves e2e4", "no FEN"},
+        {"no side to move", "fen 4k3/8/8/8/8/8/8/4K3", "the FEN has no side to move"},
+        {"a side in capitals", "fen 4k3/8/8/8/8/8/8/4K3 W - - 0 1",
+         "the side to move is 'W', not w or b"},
+        {"a side spelt out", "fen 4k3/8/8/8/8/8/8/4K3 white - - 0 1",
+         "the side to move is 'white', not w or b"},
+        {"an unknown castling letter", "fen r3k2r/8/8/8/8/8/8/R3K2R w KQkx - 0 1",
+         "the castling field 'KQkx' holds 'x'"},
+        {"a dash among castling letters", "fen r3k2r/8/8/8/8/8/8/R3K2R w K-q - 0 1",
+         "the castling field 'K-q' holds '-'"},
+        {"a halfmove clock of words", "fen 4k3/8/8/8/8/8/8/4K3 w - - none 1",
+         "the halfmove clock 'none' is not a number"},
+        {"a fullmove number with letters", "fen 4k3/8/8/8/8/8/8/4K3 w - - 0 1x",
+         "the fullmove number '1x' is not a number"},
+        {"a seventh field, the word moves left out", "fen 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1 e2e4",
+         "the FEN goes on past its six fields: 'e2e4'"},
+        {"no kings", "fen 8/8/8/8/8/8/8/8 w - - 0 1", "White has no king"},
+        {"no Black king", "fen 8/8/8/8/8/8/8/4K3 w - - 0 1", "Black has no king"},
+        {"two White kings", "fen 4k3/8/8/8/8/8/8/3KK3 w - - 0 1", "White has 2 kings"},
+        {"kings side by side", "fen 8/8/8/8/8/8/8/3kK3 b - - 0 1",
+         "the kings stand next to each other"},
+        {"the king to be taken", "fen 4k3/4Q3/8/8/8/8/8/4K3 w - - 0 1",
+         "Black is in check with White to move"},
+        {"White's king to be taken", "fen 4k3/8/8/8/8/8/8/r3K3 b - - 0 1",
+         "White is in check with Black to move"},
+        {"a pawn on the first rank", "fen 4k3/8/8/8/8/8/8/p3K3 b - - 0 1", "a pawn stands on a1"},
+        {"a pawn on the eighth rank", "fen 4k2P/8/8/8/8/8/8/4K3 w - - 0 1", "a pawn stands on h8"},
+        {"seventeen men", "fen 4k3/8/8/8/8/N7/PPPPPPPP/RNBQKBNR w - - 0 1", "White has 17 men"},
+        {"nine pawns", "fen 4k3/pppppppp/p7/8/8/8/8/4K3 w - - 0 1", "Black has 9 pawns"},
+        {"a promotion without a missing pawn", "fen 4k3/8/8/8/8/8/PPPPPPPP/QQ2K3 w - - 0 1",
+         "White has more promoted men than missing pawns"},
+        {"no set-up word", "", "position takes startpos or fen"},
+        {"an unknown set-up word", "xyz moves e2e4", "position takes startpos or fen, not 'xyz'"},
+        {"moves as the set-up word", "moves e2e4", "position takes startpos or fen, not 'moves'"},
+        {"a word behind startpos", "startpos e2e4", "startpos is followed by 'e2e4', not by moves"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        // The position before stays, but nothing is searched or counted.
+        const Lines lines = run_standard("position startpos moves e2e4\nposition " +
+                                         std::string(c.line) + "\nd\ngo depth 3\ngo perft 1\n");
+        const std::string reason = c.reason;
+        ASSERT_EQ(lines.size(), 13u);
+        EXPECT_EQ(lines[0], "info string position not set: " + reason);
+        EXPECT_EQ(fen_shown(lines, false),
+                  "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3");
+        const Lines refusals = {"info string no position to search: " + reason, "bestmove (none)",
+                                "info string no position to search: " + reason};
+        EXPECT_EQ(Lines(lines.end() - 3, lines.end()), refusals);
+    }
+}
+
+TEST(StandardPosition, AGoodSetUpOrANewGameEndsTheRefusal) {
+    for (const char *good :
+         {"position startpos\n", "position fen 4k3/8/8/8/8/8/8/4K2R w K - 0 1\n", "ucinewgame\n"}) {
+        SCOPED_TRACE(good);
+        const auto engine = standard_engine();
+        const Lines lines = run_session(*engine, "position fen 4k3/8/8/8/8/8/8/8 w - - 0 1\n" +
+                                                     std::string(good) + "go depth 2\n");
+        EXPECT_EQ(engine->position_error, "");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), "info string position not set: White has no king");
+        EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u) << lines.back();
+        EXPECT_NE(lines.back(), "bestmove (none)");
+    }
+}
+
+TEST(StandardPosition, EnPassantSquareOnlyWhereAPawnJustSteppedPast) {
+    // The promoting pawn takes nothing on a8: 4 promotions and 5 king moves.
+    const Lines promotions = run_standard("position fen 4k3/pP6/8/8/8/8/8/4K3 w - a8 0 1\n"
+                                          "go perft 1\n");
+    ASSERT_FALSE(promotions.empty());
+    EXPECT_EQ(promotions.back(), "Nodes searched: 9");
+    for (const char *capture : {"b7a8q: 1", "b7a8n: 1"})
+        EXPECT_EQ(std::count(promotions.begin(), promotions.end(), capture), 0) << capture;
+
+    const struct {
+        const char *label, *script, *shown, *refused;
+    } cases[] = {
+        {"White's own knight stays", "4k3/8/8/3PN3/8/8/8/4K3 w - e6 0 1 moves d5e6",
+         "4k3/8/8/3PN3/8/8/8/4K3 w - -", "d5e6"},
+        {"a word past the h-file", "4k3/8/8/3Pp3/8/8/8/4K3 w - i6 0 1",
+         "4k3/8/8/3Pp3/8/8/8/4K3 w - -", nullptr},
+        {"a word past the eighth rank", "4k3/8/8/3Pp3/8/8/8/4K3 w - e9 0 1",
+         "4k3/8/8/3Pp3/8/8/8/4K3 w - -", nullptr},
+        {"a word off the board", "4k3/8/8/3Pp3/8/8/8/4K3 w - z9 0 1",
+         "4k3/8/8/3Pp3/8/8/8/4K3 w - -", nullptr},
+        {"the third rank with White to move", "4k3/8/8/3Pp3/8/8/8/4K3 w - e3 0 1 moves d5e6",
+         "4k3/8/8/3Pp3/8/8/8/4K3 w - -", "d5e6"},
+        {"kept where the pawn just stepped past", "4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1",
+         "4k3/8/8/3Pp3/8/8/8/4K3 w - e6", nullptr},
+        {"and taken there", "4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1 moves d5e6",
+         "4k3/8/4P3/8/8/8/8/4K3 b - -", nullptr},
+        {"Black's capture on the third rank", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1 moves d4e3",
+         "4k3/8/8/8/8/4p3/8/4K3 w - -", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const Lines lines = run_standard("position fen " + std::string(c.script) + "\nd\n");
+        EXPECT_EQ(fen_shown(lines, false), c.shown);
+        ASSERT_FALSE(lines.empty());
+        if (c.refused)
+            EXPECT_EQ(lines.front(), "info string illegal move '" + std::string(c.refused) +
+                                         "': the moves from there on are not played");
+        else
+            EXPECT_EQ(lines.size(), 9u) << lines.front();
+    }
+}
+
+TEST(StandardPosition, CountersAreHeldWithinBounds) {
+    const struct {
+        const char *counters, *shown;
+        int32_t fifty;
+    } cases[] = {
+        {"2147483647 1", "1000 1", 1000},
+        {"99999999999 99999999999", "1000 10000", 1000},
+        {"1000 10000", "1000 10000", 1000},
+        {"-1 0", "0 1", 0},
+        {"-2147483648 -2147483648", "0 1", 0},
+        {"37", "37 1", 37},
+        {"", "0 1", 0},
+    };
+    const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - ";
+    for (const char *search : {"Classic", "Strong"})
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(search) + ": " + c.counters);
+            const auto engine = standard_engine();
+            // Each search counts on from the fifty-move count (the sanitizer build
+            // sees that nothing overflows).
+            const Lines lines = run_session(
+                *engine, "setoption name Search value " + std::string(search) + "\nposition fen " +
+                             start + c.counters + "\nd\ngo nodes 100\n");
+            EXPECT_EQ(fen_shown(lines), start + c.shown);
+            EXPECT_EQ(engine->strong.history.fifty_count, c.fifty);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u) << lines.back();
+            EXPECT_NE(lines.back(), "bestmove (none)");
+        }
+}
+
+TEST(StandardPosition, AMoveListStopsAtItsFirstIllegalMoveAndSaysSo) {
+    const struct {
+        const char *moves, *shown, *refused;
+    } cases[] = {
+        {"e2e4 e7e5", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6", nullptr},
+        {"e2e4 e2e4 e7e5", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3", "e2e4"},
+        {"e2e5 e7e5", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e2e5"},
+        {"g1f3 e7e5 e1g1", "rnbqkbnr/pppp1ppp/8/4p3/8/5N2/PPPPPPPP/RNBQKB1R w KQkq e6", "e1g1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.moves);
+        const Lines lines =
+            run_standard("position startpos moves " + std::string(c.moves) + "\nd\ngo depth 1\n");
+        EXPECT_EQ(fen_shown(lines, false), c.shown);
+        ASSERT_FALSE(lines.empty());
+        if (c.refused)
+            EXPECT_EQ(lines.front(), "info string illegal move '" + std::string(c.refused) +
+                                         "': the moves from there on are not played");
+        else
+            EXPECT_EQ(lines.front().rfind("info string", 0), std::string::npos) << lines.front();
+        // The position up to there is searched.
+        EXPECT_EQ(lines.back().rfind("bestmove ", 0), 0u) << lines.back();
+        EXPECT_NE(lines.back(), "bestmove (none)");
+    }
 }
 
 } // namespace
