@@ -263,12 +263,13 @@ void check_command(const Position &position, const std::string &line, bool stand
 }
 
 // The standard dialect's poll leaves the lines behind a waiting "go" to that
-// search, so the GUI's "stop" reaches only the script's last search. Every search
-// gets a node limit, and all but the last neither ponder nor run without end.
+// search, a "go perft" too, so the GUI's "stop" reaches a search only when no go
+// line of either kind follows it. Every search gets a node limit, and all but one
+// so placed neither ponder nor run without end.
 void bound_queued_searches(std::vector<std::string> &lines) {
     size_t last = lines.size();
     for (size_t i = 0; i < lines.size(); ++i)
-        if (first_word(lines[i]) == "go" && !is_perft(lines[i])) last = i;
+        if (first_word(lines[i]) == "go") last = i;
     for (size_t i = 0; i < lines.size(); ++i) {
         if (first_word(lines[i]) != "go" || is_perft(lines[i])) continue;
         if (i != last) {
