@@ -73,19 +73,23 @@ bool parse_engine(const std::string &text, EngineLaunch &launch) {
     return !launch.program.empty();
 }
 
-bool parse_tc(const std::string &text, long long &base_ms, long long &increment_ms) {
-    char *end = nullptr;
-    const double base = std::strtod(text.c_str(), &end);
-    double increment = 0;
-    if (*end == '+') {
-        const char *rest = end + 1;
-        increment = std::strtod(rest, &end);
-        if (end == rest) return false;
+// A list of processors, "3,4,7" or "2-5" or both mixed.
+bool parse_cpus(const std::string &text, std::vector<int> &cpus) {
+    std::istringstream in(text);
+    for (std::string item; std::getline(in, item, ',');) {
+        const size_t dash = item.find('-');
+        char *end = nullptr;
+        const long first = std::strtol(item.c_str(), &end, 10);
+        long last = first;
+        if (dash != std::string::npos) {
+            if (end != item.c_str() + dash) return false;
+            last = std::strtol(item.c_str() + dash + 1, &end, 10);
+        }
+        if (item.empty() || *end != '\0' || first < 0 || last < first || last > 4095) return false;
+        for (long cpu = first; cpu <= last; ++cpu)
+            cpus.push_back(static_cast<int>(cpu));
     }
-    if (*end != '\0' || base <= 0 || increment < 0) return false;
-    base_ms = static_cast<long long>(base * 1000 + 0.5);
-    increment_ms = static_cast<long long>(increment * 1000 + 0.5);
-    return true;
+    return !cpus.empty();
 }
 
 // The order in which the openings are played: as in the file, or shuffled by a
@@ -116,6 +120,7 @@ struct Settings {
     int concurrency = 1;
     bool sprt = false;
     SprtSettings sprt_settings;
+    std::vector<int> cpus; // one per game played at once, for both of its engines
     bool shuffle = false;
     unsigned long long seed = 0;
     std::string pgn, log, openings = VASKEL_OPENINGS, event = "Vaskel match";
@@ -281,16 +286,22 @@ class Match {
 const char *USAGE =
     "usage: vaskel_match --engine1 \"cmd=PROGRAM [ARG...] [name=NAME]\" --engine2 \"...\"\n"
     "         [--option1 NAME=VALUE]... [--option2 NAME=VALUE]... [--games N]\n"
-    "         [--tc BASE+INC | --nodes N] [--concurrency K] [--sprt [elo0=E] [elo1=E]\n"
-    "         [alpha=A] [beta=B]] [--openings FILE] [--seed S] [--pgn FILE] [--log FILE]\n"
-    "         [--resume \"W/D/L P0/P1/P2/P3/P4\"] [--hang-ms MS] [--event TEXT] [--strict]\n"
-    "  --tc 10+0.1       seconds per game plus seconds added after each move (default 10+0.1)\n"
+    "         [--tc [MOVES/]BASE[+INC] | --nodes N] [--concurrency K] [--cpus LIST]\n"
+    "         [--sprt [elo0=E] [elo1=E] [alpha=A] [beta=B]] [--openings FILE] [--seed S]\n"
+    "         [--pgn FILE] [--log FILE] [--resume \"W/D/L P0/P1/P2/P3/P4\"] [--hang-ms MS]\n"
+    "         [--event TEXT] [--strict]\n"
+    "  --tc 10+0.1       seconds per game plus seconds added after each move (default 10+0.1);\n"
+    "                    10 or 10+0 is sudden death; 40/10 gives 10 seconds for each 40 moves\n"
+    "                    of a side, repeating (`movestogo` counts down to the next 40), and\n"
+    "                    40/10+0.1 adds 0.1 after every move besides\n"
     "  --nodes N         every move is `go nodes N`, with no clock\n"
     "  --games N         games to play (default 2; with --sprt, the most to play, default\n"
     "                    no limit); games 2k-1 and 2k play opening k (cycling through the\n"
     "                    file), engine1 White in the first\n"
     "  --concurrency K   games played at once, each by a pair of processes of its own\n"
     "                    (default 1; on a clock keep K at half the cores or less)\n"
+    "  --cpus LIST       the processors the games run on, one per game played at once\n"
+    "                    (\"3,4,5\" or \"3-5\"): both engines of the k-th game on the k-th one\n"
     "  --sprt ...        a sequential test on game pairs in logistic Elo (defaults elo0=0\n"
     "                    elo1=5 alpha=0.05 beta=0.05): the log-likelihood ratio after each\n"
     "                    pair, and the match stops when it accepts H0 (engine1 elo0 stronger)\n"
@@ -362,7 +373,9 @@ int main(int argc, char **argv) {
             ok = (settings.games = std::atoll(value().c_str())) > 0;
             settings.games_given = true;
         } else if (arg == "--tc")
-            ok = parse_tc(value(), settings.limits.base_ms, settings.limits.increment_ms);
+            ok = parse_time_control(value(), settings.limits.control);
+        else if (arg == "--cpus")
+            ok = parse_cpus(value(), settings.cpus);
         else if (arg == "--nodes")
             ok = (settings.limits.nodes = std::atoll(value().c_str())) > 0;
         else if (arg == "--concurrency")
@@ -417,6 +430,12 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "match: both engines are needed\n%s", USAGE);
         return 2;
     }
+    if (!settings.cpus.empty() &&
+        settings.cpus.size() < static_cast<size_t>(settings.concurrency)) {
+        std::fprintf(stderr, "match: --cpus names %zu processors for %d games at once\n",
+                     settings.cpus.size(), settings.concurrency);
+        return 2;
+    }
     if (settings.sprt && !settings.games_given) settings.games = LLONG_MAX;
     if (settings.limits.nodes > 0 && !settings.hang_given) settings.limits.hang_ms = 60000;
     const unsigned cores = std::thread::hardware_concurrency();
@@ -449,6 +468,7 @@ int main(int argc, char **argv) {
         for (int e = 0; e < 2; ++e) {
             Engine &engine = pairs.back()[e];
             engine.launch = settings.engines[e];
+            if (!settings.cpus.empty()) engine.launch.cpu = settings.cpus[static_cast<size_t>(s)];
             engine.label = "engine" + std::to_string(e + 1);
             engine.slot = slots > 1 ? s + 1 : 0;
             engine.log = &log;
@@ -470,16 +490,13 @@ int main(int argc, char **argv) {
 
     const std::string games_text =
         settings.games_given ? std::to_string(settings.games) + " games" : "games";
-    char limit_text[64];
-    if (settings.limits.nodes > 0)
-        std::snprintf(limit_text, sizeof limit_text, "%lld nodes a move", settings.limits.nodes);
-    else
-        std::snprintf(limit_text, sizeof limit_text, "%.3g+%.3g s",
-                      settings.limits.base_ms / 1000.0, settings.limits.increment_ms / 1000.0);
+    const std::string limit_text = settings.limits.nodes > 0
+                                       ? std::to_string(settings.limits.nodes) + " nodes a move"
+                                       : time_control_text(settings.limits.control);
     std::printf(
         "%s (engine1) vs %s (engine2), %s at %s, %d at once, openings from %s (%zu%s)\n",
         pairs[0][0].display_name.c_str(), pairs[0][1].display_name.c_str(), games_text.c_str(),
-        limit_text, slots, settings.openings.c_str(), openings.size(),
+        limit_text.c_str(), slots, settings.openings.c_str(), openings.size(),
         (settings.shuffle ? ", shuffled by seed " + std::to_string(settings.seed) : std::string())
             .c_str());
     if (settings.sprt) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -27,6 +28,11 @@ bool start_process(Engine &engine) {
         argv.push_back(const_cast<char *>(arg.c_str()));
     argv.push_back(nullptr);
     const std::string cannot = "match: cannot start " + engine.launch.program + "\n";
+#ifdef __linux__
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (engine.launch.cpu >= 0) CPU_SET(engine.launch.cpu, &cpus);
+#endif
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0) return false;
     if (pipe2(out, O_CLOEXEC) != 0) {
@@ -41,6 +47,14 @@ bool start_process(Engine &engine) {
         return false;
     }
     if (pid == 0) {
+#ifdef __linux__
+        if (engine.launch.cpu >= 0 && sched_setaffinity(0, sizeof cpus, &cpus) != 0) {
+            const char refused[] = "match: cannot run on the processor asked for\n";
+            const ssize_t ignored = write(2, refused, sizeof refused - 1);
+            (void)ignored;
+            _exit(127);
+        }
+#endif
         dup2(in[0], 0);
         dup2(out[1], 1);
         execvp(argv[0], argv.data());

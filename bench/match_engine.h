@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "match_rules.h"
+
 using MatchClock = std::chrono::steady_clock;
 
 long long ms_since(MatchClock::time_point start);
@@ -20,6 +22,7 @@ struct EngineLaunch {
     std::string program, name;
     std::vector<std::string> args;
     std::vector<std::pair<std::string, std::string>> options; // value empty: a button
+    int cpu = -1; // the processor the process runs on; -1: any
 };
 
 // What went wrong with an engine in a game.
@@ -50,6 +53,7 @@ struct Engine {
     bool uciok_seen = false;  // lines before it (a banner, blanks) are not judged
     Faults faults;
     long long least_left_ms = -1; // the least time left after a move, -1 before the first
+    ClockUse clock_use;           // the share of its clock each move took
     std::string last_score;       // the last exact score and depth read, as a PGN comment
 };
 

@@ -20,11 +20,17 @@ std::string ready_for_game(Engine &engine, int number) {
     return why;
 }
 
-std::string go_command(const GameLimits &limits, const long long clock_ms[2]) {
+// The clocks, and under a repeating control the moves the side to move has
+// left before its next period.
+std::string go_command(const GameLimits &limits, const SideClock clocks[2], int side) {
     if (limits.nodes > 0) return "go nodes " + std::to_string(limits.nodes);
-    return "go wtime " + std::to_string(clock_ms[0]) + " btime " + std::to_string(clock_ms[1]) +
-           " winc " + std::to_string(limits.increment_ms) + " binc " +
-           std::to_string(limits.increment_ms);
+    const std::string increment = std::to_string(limits.control.increment_ms);
+    std::string go = "go wtime " + std::to_string(clocks[0].left_ms()) + " btime " +
+                     std::to_string(clocks[1].left_ms()) + " winc " + increment + " binc " +
+                     increment;
+    if (clocks[side].moves_to_go() > 0)
+        go += " movestogo " + std::to_string(clocks[side].moves_to_go());
+    return go;
 }
 
 } // namespace
@@ -48,7 +54,7 @@ GameResult play_game(Engine *seats[2], Game &game, const GameLimits &limits, int
         }
     }
     const bool clocked = limits.nodes <= 0;
-    long long clock_ms[2] = {limits.base_ms, limits.base_ms};
+    SideClock clocks[2] = {SideClock(limits.control), SideClock(limits.control)};
     out.comments.assign(game.moves().size(), ""); // the opening's moves have none
     for (;;) {
         const Ending ending = game.ending();
@@ -70,9 +76,9 @@ GameResult play_game(Engine *seats[2], Game &game, const GameLimits &limits, int
         drain(engine, number);
         send(engine, game.position_command());
         engine.last_score.clear();
-        send(engine, go_command(limits, clock_ms));
+        send(engine, go_command(limits, clocks, side));
         const MatchClock::time_point start = MatchClock::now();
-        const long long allowed = clocked ? clock_ms[side] : 0;
+        const long long allowed = clocked ? clocks[side].left_ms() : 0;
         const MatchClock::time_point deadline =
             start + std::chrono::milliseconds(allowed + limits.hang_ms);
         std::string line;
@@ -92,16 +98,17 @@ GameResult play_game(Engine *seats[2], Game &game, const GameLimits &limits, int
             return out;
         }
         if (clocked) {
-            if (used > clock_ms[side]) {
+            if (used > allowed) {
                 lose(side, GameResult::FLAG,
                      who + " lost on time (" + std::to_string(used) + " ms used, " +
-                         std::to_string(clock_ms[side]) + " ms left)");
+                         std::to_string(allowed) + " ms left)");
                 return out;
             }
-            const long long left = clock_ms[side] - used;
+            const long long left = allowed - used;
             if (engine.least_left_ms < 0 || left < engine.least_left_ms)
                 engine.least_left_ms = left;
-            clock_ms[side] = left + limits.increment_ms;
+            engine.clock_use.add(game.move_number(), used, allowed);
+            clocks[side].after_move(used);
         }
         std::istringstream in(line);
         std::string word, move;

@@ -11,7 +11,7 @@
 
 // How each move is asked for: on a clock, or a fixed number of nodes.
 struct GameLimits {
-    long long base_ms = 10000, increment_ms = 100;
+    TimeControl control;
     long long nodes = 0;      // above 0: `go nodes N`, no clock
     long long hang_ms = 5000; // silence past the flag (or, with nodes, after `go`) that is a hang
 };

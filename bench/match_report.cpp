@@ -15,7 +15,9 @@ namespace {
 bool print_faults(const std::vector<const Engine *> &processes) {
     Faults sum;
     long long least = -1;
+    ClockUse use;
     for (const Engine *engine : processes) {
+        use.merge(engine->clock_use);
         const Faults &f = engine->faults;
         sum.illegal += f.illegal;
         sum.flags += f.flags;
@@ -31,6 +33,10 @@ bool print_faults(const std::vector<const Engine *> &processes) {
                 "lines %d, least time left %s\n",
                 first.label.c_str(), first.display_name.c_str(), sum.illegal, sum.flags,
                 sum.crashes, sum.hangs, sum.stray, least_text.c_str());
+    const std::string use_text = clock_use_text(use);
+    if (!use_text.empty())
+        std::printf("%s's clock by the game's move numbers:\n%s", first.label.c_str(),
+                    use_text.c_str());
     return sum.illegal + sum.flags + sum.crashes + sum.hangs + sum.stray > 0;
 }
 

@@ -1,5 +1,6 @@
 #include "match_rules.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -103,6 +104,7 @@ Game::Game(const std::string &fen, bool chess960)
     new_game(position, chess960);
     if (!fen.empty()) load_fen(position, fen, chess960);
     first_move_number_ = position.fullmove_number > 0 ? position.fullmove_number : 1;
+    first_white_ = position.side_to_move == WHITE;
     halfmove_clocks_.push_back(position.halfmove_clock > 0 ? position.halfmove_clock : 0);
     keys_.push_back(repetition_key());
 }
@@ -375,6 +377,115 @@ std::string elo_text(const EloEstimate &estimate) {
                "%: no finite estimate or interval)";
     return signed_elo(estimate.elo) + " [" + signed_elo(estimate.low) + ", " +
            signed_elo(estimate.high) + "]";
+}
+
+namespace {
+
+// Seconds as written in a control: "10", "0.1", "2.5".
+bool read_seconds(const char *text, const char *&end, double &seconds) {
+    char *stop = nullptr;
+    seconds = std::strtod(text, &stop);
+    end = stop;
+    const unsigned char first = static_cast<unsigned char>(*text);
+    return stop != text && (std::isdigit(first) || first == '.') && std::isfinite(seconds);
+}
+
+long long milliseconds_of(double seconds) {
+    return static_cast<long long>(seconds * 1000 + 0.5);
+}
+
+std::string seconds_text(long long ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", ms / 1000.0);
+    return text;
+}
+
+} // namespace
+
+bool parse_time_control(const std::string &text, TimeControl &control) {
+    TimeControl read;
+    const char *at = text.c_str();
+    const size_t slash = text.find('/');
+    if (slash != std::string::npos) {
+        if (slash == 0 || slash > 6) return false;
+        for (size_t i = 0; i < slash; ++i)
+            if (!std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+        read.moves = std::atoi(text.substr(0, slash).c_str());
+        if (read.moves <= 0) return false;
+        at += slash + 1;
+    }
+    double base = 0, increment = 0;
+    const char *end = nullptr;
+    if (!read_seconds(at, end, base) || base <= 0) return false;
+    if (*end == '+') {
+        const char *rest = end + 1;
+        if (!read_seconds(rest, end, increment)) return false;
+    }
+    if (*end != '\0') return false;
+    read.base_ms = milliseconds_of(base);
+    read.increment_ms = milliseconds_of(increment);
+    if (read.base_ms <= 0) return false;
+    control = read;
+    return true;
+}
+
+std::string time_control_text(const TimeControl &control) {
+    std::string text = control.moves > 0 ? std::to_string(control.moves) + "/" : "";
+    text += seconds_text(control.base_ms);
+    if (control.increment_ms > 0 || control.moves == 0)
+        text += "+" + seconds_text(control.increment_ms);
+    return text + " s";
+}
+
+void SideClock::after_move(long long used_ms) {
+    left_ms_ += control_.increment_ms - used_ms;
+    ++moves_made_;
+    if (control_.moves > 0 && moves_made_ % control_.moves == 0) left_ms_ += control_.base_ms;
+}
+
+int clock_phase(int move_number) {
+    if (move_number <= 40) return std::max(move_number - 1, 0) / 10;
+    return move_number <= 60 ? 4 : 5;
+}
+
+const char *clock_phase_name(int phase) {
+    static const char *const names[ClockUse::PHASES] = {"1-10",  "11-20", "21-30",
+                                                        "31-40", "41-60", "61-"};
+    return names[phase];
+}
+
+void ClockUse::add(int move_number, long long used, long long left_ms) {
+    const int phase = clock_phase(move_number);
+    const double share = left_ms > 0 ? static_cast<double>(used) / static_cast<double>(left_ms) : 1;
+    ++moves[phase];
+    used_ms[phase] += used;
+    share_sum[phase] += share;
+    most_share[phase] = std::max(most_share[phase], share);
+}
+
+void ClockUse::merge(const ClockUse &other) {
+    for (int p = 0; p < PHASES; ++p) {
+        moves[p] += other.moves[p];
+        used_ms[p] += other.used_ms[p];
+        share_sum[p] += other.share_sum[p];
+        most_share[p] = std::max(most_share[p], other.most_share[p]);
+    }
+}
+
+std::string clock_use_text(const ClockUse &use) {
+    std::string text;
+    for (int p = 0; p < ClockUse::PHASES; ++p) {
+        if (use.moves[p] == 0) continue;
+        const double n = static_cast<double>(use.moves[p]);
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "  moves %s: %lld moves, %.0f ms a move, %.1f%% of the clock a move "
+                      "(most %.1f%%)\n",
+                      clock_phase_name(p), use.moves[p], static_cast<double>(use.used_ms[p]) / n,
+                      100 * use.share_sum[p] / n, 100 * use.most_share[p]);
+        text += line;
+    }
+    return text;
 }
 
 std::string pgn_text(const PgnGame &info, const Game &game) {

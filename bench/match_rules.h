@@ -41,8 +41,11 @@ class Game {
     const std::string &start_fen() const { return start_fen_; }
     bool chess960() const { return chess960_; }
     const std::vector<std::string> &moves() const { return moves_; }
-    // The fullmove number of the start position.
+    // The fullmove number of the start position, and of the current one.
     int first_move_number() const { return first_move_number_; }
+    int move_number() const {
+        return first_move_number_ + static_cast<int>(moves_.size() + (first_white_ ? 0 : 1)) / 2;
+    }
     // "position startpos moves ..." or "position fen ... moves ...".
     std::string position_command() const;
 
@@ -56,6 +59,7 @@ class Game {
     std::string start_fen_;
     bool chess960_ = false;
     int first_move_number_ = 1;
+    bool first_white_ = true;
     std::vector<std::string> moves_;
     // One key per position reached, the start position first.
     std::vector<std::string> keys_;
@@ -110,6 +114,62 @@ EloEstimate elo_from_mean(double mean, double variance, double samples);
 double elo_of_score(double score);
 // "+35.2 [-20.1, +92.3]", or the reason there is no finite estimate.
 std::string elo_text(const EloEstimate &estimate);
+
+// A game's clock: `moves` moves in `base_ms`, the same again after every
+// `moves` moves of a side (0: one period for the whole game, sudden death
+// unless there is an increment), and `increment_ms` added after every move.
+struct TimeControl {
+    int moves = 0;
+    long long base_ms = 10000, increment_ms = 100;
+};
+
+// Reads "BASE", "BASE+INC", "MOVES/BASE" or "MOVES/BASE+INC", in seconds
+// ("10+0.1", "40/10", "40/60+0.5"); false for anything else.
+bool parse_time_control(const std::string &text, TimeControl &control);
+// The control as given: "10+0.1 s", "10+0 s", "40/10 s", "40/10+0.1 s".
+std::string time_control_text(const TimeControl &control);
+
+// One side's clock under a control.
+class SideClock {
+  public:
+    explicit SideClock(const TimeControl &control) : control_(control), left_ms_(control.base_ms) {}
+    long long left_ms() const { return left_ms_; }
+    // The moves, this one included, before the next period's time is added;
+    // 0 when none will be.
+    int moves_to_go() const {
+        return control_.moves > 0 ? control_.moves - moves_made_ % control_.moves : 0;
+    }
+    // After a move that used no more than what was left: the increment, and
+    // the next period's time once the period's moves are made.
+    void after_move(long long used_ms);
+
+  private:
+    TimeControl control_;
+    long long left_ms_;
+    int moves_made_ = 0;
+};
+
+// How much of its clock an engine spent, by the phase of the game the moves
+// were made in (their fullmove numbers: 1-10, 11-20, 21-30, 31-40, 41-60, 61
+// on): the moves, the time they used, and the share of the clock each took
+// (the time used over the time left when asked for the move).
+struct ClockUse {
+    static constexpr int PHASES = 6;
+    long long moves[PHASES] = {};
+    long long used_ms[PHASES] = {};
+    double share_sum[PHASES] = {};
+    double most_share[PHASES] = {};
+
+    void add(int move_number, long long used_ms, long long left_ms);
+    void merge(const ClockUse &other);
+};
+
+int clock_phase(int move_number);
+// "1-10", ..., "61-".
+const char *clock_phase_name(int phase);
+// One line per phase with moves in it: "  moves 11-20: 120 moves, 215 ms a move,
+// 3.1% of the clock a move (most 9.8%)"; empty when no move was timed.
+std::string clock_use_text(const ClockUse &use);
 
 // One finished game for the PGN file.
 struct PgnGame {

@@ -351,3 +351,113 @@ TEST(MatchOpenings, TheChess960FileIsLegalByTheChess960Rules) {
     EXPECT_TRUE(parse_openings(line, openings, error, true)) << error;
     EXPECT_FALSE(parse_openings(line, openings, error));
 }
+
+TEST(MatchClock, TimeControlsAsWrittenAndRefused) {
+    struct Case {
+        const char *text;
+        bool ok;
+        int moves;
+        long long base_ms, increment_ms;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"10+0.1", true, 0, 10000, 100, "10+0.1 s"},
+        {"10", true, 0, 10000, 0, "10+0 s"},
+        {"10+0", true, 0, 10000, 0, "10+0 s"},
+        {"60+0.6", true, 0, 60000, 600, "60+0.6 s"},
+        {"0.5+.05", true, 0, 500, 50, "0.5+0.05 s"},
+        {"40/10", true, 40, 10000, 0, "40/10 s"},
+        {"40/10+0.1", true, 40, 10000, 100, "40/10+0.1 s"},
+        {"1/2.5", true, 1, 2500, 0, "1/2.5 s"},
+        {"", false, 0, 0, 0, ""},
+        {"0", false, 0, 0, 0, ""},
+        {"10+", false, 0, 0, 0, ""},
+        {"10+-1", false, 0, 0, 0, ""},
+        {"-10", false, 0, 0, 0, ""},
+        {"+10", false, 0, 0, 0, ""},
+        {"10++1", false, 0, 0, 0, ""},
+        {"10x", false, 0, 0, 0, ""},
+        {"inf", false, 0, 0, 0, ""},
+        {"/10", false, 0, 0, 0, ""},
+        {"0/10", false, 0, 0, 0, ""},
+        {"4a/10", false, 0, 0, 0, ""},
+        {"40/", false, 0, 0, 0, ""},
+        {"40/10/2", false, 0, 0, 0, ""},
+        {" 10", false, 0, 0, 0, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        TimeControl control;
+        control.moves = 7; // a refused text leaves the control as it was
+        ASSERT_EQ(parse_time_control(c.text, control), c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(control.moves, 7);
+            continue;
+        }
+        EXPECT_EQ(control.moves, c.moves);
+        EXPECT_EQ(control.base_ms, c.base_ms);
+        EXPECT_EQ(control.increment_ms, c.increment_ms);
+        EXPECT_EQ(time_control_text(control), c.shown);
+    }
+}
+
+TEST(MatchClock, ARepeatingControlAddsItsTimeAfterEachPeriod) {
+    // 3 moves in 1 s with 0.1 s a move: the moves to go count down 3, 2, 1 and
+    // the period's second comes with the third move, on top of the increment.
+    TimeControl control;
+    ASSERT_TRUE(parse_time_control("3/1+0.1", control));
+    SideClock clock(control);
+    struct Step {
+        long long used_ms;
+        int to_go_before;
+        long long left_after;
+    };
+    const Step steps[] = {{200, 3, 900}, {300, 2, 700},  {600, 1, 1200},
+                          {0, 3, 1300},  {1300, 2, 100}, {100, 1, 1100}};
+    for (const Step &s : steps) {
+        EXPECT_EQ(clock.moves_to_go(), s.to_go_before);
+        clock.after_move(s.used_ms);
+        EXPECT_EQ(clock.left_ms(), s.left_after);
+    }
+
+    // Sudden death: no moves to go, and only the time used comes off.
+    ASSERT_TRUE(parse_time_control("10", control));
+    SideClock sudden(control);
+    for (int move = 0; move < 100; ++move) {
+        EXPECT_EQ(sudden.moves_to_go(), 0);
+        sudden.after_move(50);
+    }
+    EXPECT_EQ(sudden.left_ms(), 5000);
+}
+
+TEST(MatchClock, ShareOfTheClockByPhase) {
+    const int phases[][2] = {{1, 0},  {10, 0}, {11, 1}, {20, 1},  {21, 2}, {40, 3},
+                             {41, 4}, {60, 4}, {61, 5}, {300, 5}, {0, 0}};
+    for (const auto &p : phases)
+        EXPECT_EQ(clock_phase(p[0]), p[1]) << p[0];
+
+    ClockUse use;
+    EXPECT_EQ(clock_use_text(use), "");
+    use.add(5, 100, 1000); // 10%
+    use.add(8, 300, 1000); // 30%
+    use.add(45, 50, 200);  // 25%
+    use.add(46, 10, 0);    // asked with nothing left: all of it
+    ClockUse other;
+    other.add(50, 40, 800); // 5%
+    use.merge(other);
+    EXPECT_EQ(use.moves[0], 2);
+    EXPECT_EQ(use.moves[4], 3);
+    EXPECT_EQ(use.used_ms[4], 100);
+    EXPECT_EQ(clock_use_text(use),
+              "  moves 1-10: 2 moves, 200 ms a move, 20.0% of the clock a move (most 30.0%)\n"
+              "  moves 41-60: 3 moves, 33 ms a move, 43.3% of the clock a move (most 100.0%)\n");
+}
+
+TEST(MatchRules, MoveNumbersFollowTheStartPosition) {
+    Game game = played("", "e2e4 e7e5 g1f3");
+    EXPECT_EQ(game.move_number(), 2);
+    Game black("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 7");
+    EXPECT_EQ(black.move_number(), 7);
+    ASSERT_TRUE(black.play("e7e5"));
+    EXPECT_EQ(black.move_number(), 8);
+}

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sched.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -143,4 +144,44 @@ TEST(MatchTool, ADecidedResumedTestPlaysNoGame) {
     EXPECT_EQ(text.find("Game "), std::string::npos);
     EXPECT_NE(text.find("H1 accepted"), std::string::npos);
     EXPECT_NE(text.find("+30 =36 -8"), std::string::npos);
+}
+
+TEST(MatchTool, ARepeatingControlCountsDownToEachPeriodAndReportsTheClock) {
+    // Five moves in a second, repeating, both engines on one processor this
+    // test may use: every go line names the moves to go, from 5 down to 1 and
+    // back, and the summary tells each engine's share of the clock.
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int cpu = 0;
+    while (!CPU_ISSET(cpu, &allowed))
+        ++cpu;
+    const std::string log = testing::TempDir() + "match_clock_" + std::to_string(getpid()) + ".log";
+    ChildProcess match({VASKEL_MATCH_BINARY, "--engine1", "cmd=" + uci_engine_path(), "--option1",
+                        "Search=Strong", "--engine2", "cmd=" + uci_engine_path(), "--option2",
+                        "Search=Classic", "--games", "1", "--tc", "5/1", "--cpus",
+                        std::to_string(cpu), "--log", log});
+    const std::vector<std::string> lines = match.read_all(240000);
+    const std::string text = joined(lines);
+    SCOPED_TRACE(text);
+    EXPECT_EQ(match.wait_exit().value_or(-1), 0);
+    EXPECT_NE(text.find("1 games at 5/1 s"), std::string::npos);
+    EXPECT_NE(text.find("engine1's clock by the game's move numbers:\n  moves 1-10: "),
+              std::string::npos);
+    EXPECT_NE(text.find("engine2's clock by the game's move numbers:\n  moves 1-10: "),
+              std::string::npos);
+
+    std::ifstream file(log);
+    const std::regex go_line(R"(< go wtime \d+ btime \d+ winc 0 binc 0 movestogo (\d+)$)");
+    std::vector<int> to_go;
+    for (std::string line; std::getline(file, line);) {
+        std::smatch m;
+        if (line.find(" < go ") == std::string::npos) continue;
+        ASSERT_TRUE(std::regex_search(line, m, go_line)) << line;
+        to_go.push_back(std::stoi(m[1]));
+    }
+    std::remove(log.c_str());
+    // The engines alternate: each counts down on its own moves.
+    ASSERT_GE(to_go.size(), 12u);
+    for (size_t i = 0; i < 12; ++i)
+        EXPECT_EQ(to_go[i], 5 - static_cast<int>(i / 2) % 5) << "go line " << i + 1;
 }
