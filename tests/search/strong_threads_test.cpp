@@ -83,21 +83,27 @@ TEST(StrongThreads, TableEntriesAreReadWholeOrNotAtAll) {
 }
 
 // Mates keep their exact distance on four threads; every report, and the one
-// end of the search, come from the calling thread.
+// end of the search, come from the calling thread. The threads fill the table
+// in another order each time: when a pruned quiet check hid Black's mate in
+// three, only a few searches in a hundred missed it. So each position is
+// searched a dozen times, to depths 8 to 10, each from an empty table: a miss
+// mostly left entries that hid the mate from the next search too.
 TEST(StrongThreads, MatesAreExactAndOnlyTheCallingThreadReports) {
     StrongEngine engine(4);
     engine.set_threads(4);
-    for (const MatePosition &c : MATE_POSITIONS) {
-        Recorder recorder;
-        StrongLimits limits;
-        limits.depth = 10;
-        const StrongResult r = search_fen(engine, c.fen, limits, recorder);
-        ASSERT_TRUE(r.has_best) << c.fen;
-        EXPECT_TRUE(r.score.mate) << c.fen;
-        EXPECT_EQ(r.score.value, c.moves) << c.fen;
-        EXPECT_EQ(recorder.finish_count, 1);
-        EXPECT_EQ(recorder.threads, std::set<std::thread::id>{std::this_thread::get_id()});
-    }
+    for (int32_t round = 0; round < 12; ++round)
+        for (const MatePosition &c : MATE_POSITIONS) {
+            engine.new_game();
+            Recorder recorder;
+            StrongLimits limits;
+            limits.depth = 8 + round % 3;
+            const StrongResult r = search_fen(engine, c.fen, limits, recorder);
+            ASSERT_TRUE(r.has_best) << c.fen;
+            EXPECT_TRUE(r.score.mate) << c.fen << " to depth " << limits.depth;
+            EXPECT_EQ(r.score.value, c.moves) << c.fen << " to depth " << limits.depth;
+            EXPECT_EQ(recorder.finish_count, 1);
+            EXPECT_EQ(recorder.threads, std::set<std::thread::id>{std::this_thread::get_id()});
+        }
 }
 
 // "go nodes N" counts the nodes of all threads, which the reports sum too.
