@@ -2,7 +2,8 @@
 // the board after every command. Each input is a script of command lines, with an
 // optional first line "!" that chooses the standard dialect with the strong search
 // ("!2" to "!4": on that many threads), then an optional line "#..." of text that
-// arrives while a search runs.
+// arrives while a search runs. The standard dialect's answers are held to what it
+// promises a GUI (standard_oracle.h).
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,12 +24,14 @@
 #include "board/text_stream.h"
 #include "protocol/commands.h"
 #include "protocol/engine_io.h"
+#include "standard_oracle.h"
 #include "support/board_state.h"
 #include "support/session.h"
 
 namespace {
 
-// Perft cannot be stopped: deeper counts would make single inputs take seconds.
+// Perft of the engine's own dialect cannot be stopped: deeper counts would make
+// single inputs take seconds.
 constexpr int32_t MAX_PERFT_DEPTH = 2;
 // Perft depths above this are refused by the engine; they stay as they are.
 constexpr int32_t REFUSED_PERFT_DEPTH = 127;
@@ -36,19 +40,39 @@ constexpr int32_t REFUSED_PERFT_DEPTH = 127;
 constexpr int MAX_SEARCHES = 4;
 constexpr int MAX_PERFTS = 8;
 // A command still running after this long is sent "stop", as a GUI would. Only
-// a search heeds it; it bounds every search, whatever its limits say.
+// a search heeds it (in the standard dialect a count too); it bounds every
+// search, whatever its limits say.
 constexpr auto STOP_AFTER = std::chrono::milliseconds(30);
+// A go command of the standard dialect must end this soon after its "stop"; far
+// more than a search under the sanitizers takes, far less than the fuzzer's timeout.
+constexpr auto STOP_HEARD_WITHIN = std::chrono::seconds(10);
 // The script goes into the pipe before the engine reads, so the command loop reads
 // it all ahead. The search's poll sees only what arrives during a search: the
-// input's search text, written this long after the search starts, and "stop".
+// input's search text, written this long after the search starts, "isready" in
+// the standard dialect, and "stop".
 constexpr auto SEARCH_TEXT_AFTER = std::chrono::milliseconds(5);
+constexpr auto ISREADY_AFTER = std::chrono::milliseconds(10);
 constexpr int PIPE_SIZE = 1 << 20;
 // The poll takes one word per 1024 nodes, a second apart under the sanitizers:
 // the search text keeps only a few words, and words of a few hundred bytes.
 constexpr int SEARCH_TEXT_WORDS = 2;
 constexpr size_t SEARCH_TEXT_BYTES = 512;
 // Nodes a search of the standard dialect may take without a "stop".
-constexpr int64_t QUEUED_SEARCH_NODES = 3000;
+constexpr int64_t SEARCH_NODES = 3000;
+
+// Line ends and other control characters as C escapes, for the reports.
+std::string escaped(const std::string &text) {
+    std::string out;
+    for (unsigned char c : text) {
+        char code[5];
+        std::snprintf(code, sizeof code, "\\x%02x", c);
+        if (c == '\r' || c == '\n')
+            out += c == '\r' ? "\\r" : "\\n";
+        else
+            out += c < ' ' || c > '~' ? std::string(code) : std::string(1, static_cast<char>(c));
+    }
+    return out;
+}
 
 std::string first_word(const std::string &line) {
     TextStream in(line);
@@ -57,15 +81,24 @@ std::string first_word(const std::string &line) {
     return word;
 }
 
-// Splits as the command loop does: at line feeds, the last line may lack one.
-std::vector<std::string> split_lines(const std::string &text) {
-    std::vector<std::string> lines;
+// A line of the script and the line end it came with.
+struct ScriptLine {
+    std::string text;
+    std::string end = "\n";
+};
+
+// Splits as the command loop does: at line feeds, in the standard dialect at
+// carriage returns too (one before a line feed goes with it); the last line may
+// lack an end, and gets a line feed.
+std::vector<ScriptLine> split_lines(const std::string &text, bool cr_ends_lines) {
+    std::vector<ScriptLine> lines;
     size_t start = 0, end;
-    while ((end = text.find('\n', start)) != std::string::npos) {
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
+    while ((end = text.find_first_of(cr_ends_lines ? "\r\n" : "\n", start)) != std::string::npos) {
+        const bool pair = text.compare(end, 2, "\r\n") == 0;
+        lines.push_back({text.substr(start, end - start), text.substr(end, pair ? 2 : 1)});
+        start = end + (pair ? 2 : 1);
     }
-    if (start < text.size()) lines.push_back(text.substr(start));
+    if (start < text.size()) lines.push_back({text.substr(start)});
     return lines;
 }
 
@@ -149,13 +182,21 @@ std::string capped(const std::string &line, bool standard, Caps &caps) {
     return line;
 }
 
-// Plays the GUI's part while a command runs: a search is sent the input's search
-// text shortly after it starts, and every command still running after STOP_AFTER
-// is sent "stop".
+// What the GUI sends while a command runs, besides "stop" after STOP_AFTER.
+struct Sends {
+    bool search_text = false; // the input's search text, SEARCH_TEXT_AFTER in
+    bool isready = false;     // "isready", ISREADY_AFTER in
+    bool stop_heard = false;  // and the command must end STOP_HEARD_WITHIN after "stop"
+};
+
+// Plays the GUI's part while a command runs: sends what Sends names, and "stop" to
+// every command still running after STOP_AFTER. `sending` hears of each text just
+// before it goes out.
 class Gui {
   public:
-    Gui(int fd, std::string search_text)
-        : fd_(fd), search_text_(std::move(search_text)), thread_([this] { watch(); }) {}
+    Gui(int fd, std::string search_text, std::function<void(const std::string &)> sending)
+        : fd_(fd), search_text_(std::move(search_text)), sending_(std::move(sending)),
+          thread_([this] { watch(); }) {}
     ~Gui() {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -165,16 +206,18 @@ class Gui {
         wake_.notify_one();
         thread_.join();
     }
-    void command_started(bool search) {
+    void command_started(const std::string &line, const Sends &sends) {
         std::lock_guard<std::mutex> lock(mutex_);
         ++command_;
-        search_ = search;
+        line_ = line;
+        sends_ = sends;
         started_ = std::chrono::steady_clock::now();
         wake_.notify_one();
     }
     void command_ended() {
         std::lock_guard<std::mutex> lock(mutex_);
         ++command_;
+        wake_.notify_one();
     }
     // The end of input: nothing more is written.
     void close_pipe() {
@@ -188,8 +231,9 @@ class Gui {
         fd_ = -1;
     }
     void send_locked(const std::string &text) {
-        if (fd_ >= 0 && write(fd_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-            std::abort();
+        if (fd_ < 0) return;
+        if (sending_) sending_(text);
+        if (write(fd_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
     }
     void watch() {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -201,13 +245,23 @@ class Gui {
                 continue;
             }
             const uint64_t command = served = command_;
+            const Sends sends = sends_;
             const auto ended = [&] { return finished_ || command_ != command; };
-            if (search_ && !search_text_.empty()) {
+            if (sends.search_text && !search_text_.empty()) {
                 if (wake_.wait_until(lock, started_ + SEARCH_TEXT_AFTER, ended)) continue;
                 send_locked(search_text_);
             }
+            if (sends.isready) {
+                if (wake_.wait_until(lock, started_ + ISREADY_AFTER, ended)) continue;
+                send_locked("isready\n");
+            }
             if (wake_.wait_until(lock, started_ + STOP_AFTER, ended)) continue;
             send_locked("stop\n");
+            if (sends.stop_heard &&
+                !wake_.wait_until(lock, std::chrono::steady_clock::now() + STOP_HEARD_WITHIN,
+                                  ended))
+                fail(line_,
+                     "it went on " + std::to_string(STOP_HEARD_WITHIN.count()) + " s after stop");
         }
     }
 
@@ -215,17 +269,14 @@ class Gui {
     std::condition_variable wake_;
     int fd_;
     const std::string search_text_;
+    const std::function<void(const std::string &)> sending_;
     uint64_t command_ = 0;
-    bool search_ = false;
+    std::string line_;
+    Sends sends_;
     std::chrono::steady_clock::time_point started_;
     bool finished_ = false;
     std::thread thread_;
 };
-
-[[noreturn]] void fail(const std::string &line, const std::string &what) {
-    std::fprintf(stderr, "after \"%s\": %s\n", line.c_str(), what.c_str());
-    std::abort();
-}
 
 // What the line's command may do to the board, checked once it has run.
 struct Expectation {
@@ -257,47 +308,63 @@ void check_command(const Position &position, const std::string &line, bool stand
         const std::string diff = differences(before, after);
         if (!diff.empty()) fail(line, "the position changed:\n" + diff);
     }
-    if (command == "go" && !(standard && is_perft(line)) &&
+    // The standard dialect's answers are the oracle's.
+    if (command == "go" && !standard &&
         (output.empty() || output.back().rfind("bestmove ", 0) != 0))
         fail(line, "the search ended without a bestmove line");
 }
 
-// The standard dialect's poll leaves the lines behind a waiting "go" to that
-// search, a "go perft" too, so the GUI's "stop" reaches a search only when no go
-// line of either kind follows it. Every search gets a node limit, and all but one
-// so placed neither ponder nor run without end.
-void bound_queued_searches(std::vector<std::string> &lines) {
-    size_t last = lines.size();
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (first_word(lines[i]) == "go") last = i;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (first_word(lines[i]) != "go" || is_perft(lines[i])) continue;
-        if (i != last) {
-            TextStream in(lines[i]);
-            std::string word, kept;
-            while (in.read_word(word))
-                if (word != "ponder" && word != "infinite") kept += word + " ";
-            lines[i] = kept;
-        }
-        lines[i] += " nodes " + std::to_string(QUEUED_SEARCH_NODES);
-    }
+// Every search of the standard dialect gets a node limit, so that it ends soon even
+// when its "stop" comes late; a "stop" reaches it however many go lines wait
+// behind it, so it may ponder or run without end.
+void bound_searches(std::vector<ScriptLine> &lines) {
+    for (ScriptLine &line : lines)
+        if (first_word(line.text) == "go" && !is_perft(line.text))
+            line.text += " nodes " + std::to_string(SEARCH_NODES);
+}
+
+// Before each line but the first (which the command loop has yet to read, with the
+// rest of the script behind it): the command loop is about to read that line, as
+// the script holds it, so that the fuzzer and the engine agree on every line's command.
+void require_next_line(const InputStream &input, const ScriptLine &line) {
+    const std::string text = line.text + line.end;
+    if (input.buffer.compare(input.pos, text.size(), text) != 0)
+        fail(line.text, "the command loop split the lines elsewhere: next in the script is \"" +
+                            escaped(text) + "\", in the engine's input \"" +
+                            escaped(input.buffer.substr(input.pos, text.size())) + "\"");
+}
+
+bool is_dialect_line(const std::string &line) {
+    return line == "!" || line == "!2" || line == "!3" || line == "!4";
+}
+
+bool is_quit(const ScriptLine &line) {
+    return first_word(line.text) == "quit";
+}
+
+StandardOracle::Kind kind_of(const std::string &line) {
+    if (first_word(line) != "go") return StandardOracle::Kind::OTHER;
+    return is_perft(line) ? StandardOracle::Kind::COUNT : StandardOracle::Kind::SEARCH;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    std::vector<std::string> lines = split_lines(std::string(data, data + size));
-    const bool standard = !lines.empty() && (lines[0] == "!" || lines[0] == "!2" ||
-                                             lines[0] == "!3" || lines[0] == "!4");
-    const std::string threads = standard && lines[0].size() == 2 ? lines[0].substr(1) : "1";
-    if (standard) lines.erase(lines.begin());
+    const std::string input(data, data + size);
+    std::vector<ScriptLine> lines = split_lines(input, false);
+    const bool standard = !lines.empty() && is_dialect_line(lines[0].text);
+    const std::string threads =
+        standard && lines[0].text.size() == 2 ? lines[0].text.substr(1) : "1";
+    // The standard dialect ends lines at carriage returns too.
+    if (standard)
+        lines = split_lines(input.substr(std::min(input.size(), lines[0].text.size() + 1)), true);
     const auto engine = make_engine(standard ? standard_dialect : default_dialect);
     engine->dialect->start(*engine);
     Position &position = engine->position;
     // A first line starting with '#' holds the search text instead of a command.
     std::string search_input;
-    if (!lines.empty() && !lines[0].empty() && lines[0][0] == '#') {
-        search_input = search_text(lines[0].substr(1));
+    if (!lines.empty() && !lines[0].text.empty() && lines[0].text[0] == '#') {
+        search_input = search_text(lines[0].text.substr(1));
         lines.erase(lines.begin());
     }
     if (standard) {
@@ -306,22 +373,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         // a "go": the command loop would never see them, so they come only from
         // the GUI's side.
         lines.erase(std::remove_if(lines.begin(), lines.end(),
-                                   [](const std::string &line) {
-                                       const std::string command = first_word(line);
+                                   [](const ScriptLine &line) {
+                                       const std::string command = first_word(line.text);
                                        return command == "isready" || command == "stop" ||
                                               command == "ponderhit" || command.empty();
                                    }),
                     lines.end());
-        bound_queued_searches(lines);
+        bound_searches(lines);
         // The strong search; every option is in reach of the script.
-        lines.insert(lines.begin(), "setoption name Threads value " + threads);
-        lines.insert(lines.begin(), "setoption name Search value Strong");
+        lines.insert(lines.begin(), {"setoption name Threads value " + threads});
+        lines.insert(lines.begin(), {"setoption name Search value Strong"});
     }
     std::string script;
     Caps caps;
-    for (std::string &line : lines) {
-        line = capped(line, standard, caps);
-        script += line + '\n';
+    for (ScriptLine &line : lines) {
+        line.text = capped(line.text, standard, caps);
+        script += line.text + line.end;
     }
 
     int fds[2];
@@ -335,23 +402,47 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (write(fds[1], script.data(), script.size()) != static_cast<ssize_t>(script.size()))
         std::abort();
 
+    // The search's threads may write too.
     std::vector<std::string> output;
+    std::mutex output_mutex;
+    StandardOracle oracle;
     set_input_fd(engine->input, fds[0]);
-    engine->output = [&output](const std::string &line) { output.push_back(line); };
+    engine->output = [&](const std::string &line) {
+        std::lock_guard<std::mutex> lock(output_mutex);
+        output.push_back(line);
+        if (standard) oracle.written(line);
+    };
     {
-        Gui gui(fds[1], search_input);
+        Gui gui(fds[1], search_input, [&](const std::string &text) {
+            if (standard) oracle.sending(text);
+        });
         Expectation expect;
+        // A "quit" ends the input before what the GUI sends can be read: no
+        // "isready" would get its answer. Lines before the last quit have one behind them.
+        const auto last_quit = std::find_if(lines.rbegin(), lines.rend(), is_quit);
+        const size_t through_last_quit = static_cast<size_t>(lines.rend() - last_quit);
         bool running = true;
         for (size_t i = 0; running && i < lines.size(); ++i) {
+            const std::string &line = lines[i].text;
+            const StandardOracle::Kind kind =
+                standard ? kind_of(line) : StandardOracle::Kind::OTHER;
+            const bool go = first_word(line) == "go";
+            if (standard && i > 0) require_next_line(engine->input, lines[i]);
             const BoardState before = snapshot(position);
-            output.clear();
-            gui.command_started(first_word(lines[i]) == "go");
+            {
+                std::lock_guard<std::mutex> lock(output_mutex);
+                output.clear();
+            }
+            if (standard) oracle.command_started(*engine, line, kind, i + 1 < through_last_quit);
+            gui.command_started(line,
+                                {go, standard && go && through_last_quit == 0, standard && go});
             running = handle_command(*engine);
             gui.command_ended();
-            check_command(position, lines[i], standard, before, output, expect);
+            check_command(position, line, standard, before, output, expect);
+            if (standard) oracle.command_ended(*engine);
         }
         // What is left is what arrived during the commands, less what the poll took:
-        // search text, "stop" and line ends, none of which names a command.
+        // search text, "isready", "stop" and line ends, none of which changes the board.
         gui.close_pipe();
         while (running) {
             const BoardState before = snapshot(position);
@@ -362,6 +453,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 fail("input sent during a command", "the position changed:\n" + diff);
         }
     }
+    if (standard) oracle.finish();
     close(fds[0]);
     return 0;
 }
