@@ -32,5 +32,16 @@ void *allocate_table(size_t bytes);
 // Gives back memory from allocate_table of the same size; nullptr is ignored.
 void free_table(void *memory, size_t bytes);
 
-// One-time process set-up (a closed output pipe must not kill the engine).
+// The processors this process may run on (at least 1): fewer than the
+// machine's when it is bound to some.
+int32_t processor_count();
+
+// Lowers the calling thread's scheduling priority below that of the process's
+// other threads, for good: where threads outnumber the processors, the one that
+// keeps the clock and reads the input must not wait behind the others.
+void lower_thread_priority();
+
+// One-time process set-up: a closed output pipe must not kill the engine, and
+// where the allocator needs telling, threads that search at once do not hold
+// each other up in it.
 void platform_init();

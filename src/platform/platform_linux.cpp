@@ -1,12 +1,20 @@
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <ctime>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <poll.h>
+#include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 uint32_t clock_ms() {
@@ -86,6 +94,35 @@ void free_table(void *memory, size_t bytes) {
     if (memory) munmap(memory, whole_pages(bytes));
 }
 
+int32_t processor_count() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? static_cast<int32_t>(std::min<long>(online, INT32_MAX)) : 1;
+}
+
+// Linux keeps a nice value for each thread, and only privilege raises its
+// priority again. The weakest weight still gets a share: the thread is served
+// after the others, not starved.
+void lower_thread_priority() {
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+}
+
 void platform_init() {
     std::signal(SIGPIPE, SIG_IGN);
+#ifdef __GLIBC__
+    // Each thread an arena of its own (the engine never runs 4096 threads): a
+    // thread that the scheduler takes off its processor while it holds a shared
+    // arena's lock would stop every other thread's allocations, the clock
+    // keeper's among them, until it runs again (seconds, with hundreds of
+    // threads on two processors).
+    mallopt(M_ARENA_MAX, 4096);
+    // What the search's threads take and give back at every search (blocks of
+    // up to a few megabytes) stays with the process instead of being mapped and
+    // unmapped each time: that takes the lock on the address space that every
+    // thread's page faults need too.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
 }

@@ -149,5 +149,23 @@ void free_table(void *memory, size_t) {
     if (memory) VirtualFree(memory, 0, MEM_RELEASE);
 }
 
+int32_t processor_count() {
+    DWORD_PTR process = 0, system = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+        int32_t count = 0;
+        for (; process != 0; process &= process - 1)
+            ++count;
+        return count;
+    }
+    const DWORD active = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+    return active > 0 ? static_cast<int32_t>(std::min<DWORD>(active, INT32_MAX)) : 1;
+}
+
+// The system runs a thread of higher priority first wherever one waits: the
+// process's threads of normal priority always come before this one.
+void lower_thread_priority() {
+    SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
+}
+
 // Windows sends no signal when the output's reader goes away; nothing to set up.
 void platform_init() {}
