@@ -201,6 +201,11 @@ class Searcher {
     // and takes a helper's line that went deeper (or as deep, to a better score).
     void start_helpers();
     void finish_helpers(Choice &choice);
+    // Thread 0 tells the others when its clock runs out, once it runs.
+    void share_deadline() {
+        if (own_team_ && !pondering_ && !limits_.infinite && plan_.timed)
+            own_team_->set_deadline(start_ms_ + static_cast<uint32_t>(plan_.hard_ms));
+    }
     // A mate search proves its mate in full width: nothing is pruned or reduced.
     bool pruning() const { return limits_.mate <= 0; }
     int64_t elapsed() const { return static_cast<int32_t>(clock_ms() - start_ms_); }
@@ -274,7 +279,8 @@ class Searcher {
 void Searcher::check_limits() {
     if (team_) {
         team_->publish_nodes(thread_, nodes_);
-        others_nodes_ = team_->nodes_of_others(thread_);
+        // A sum over every thread: only a node limit needs it this often.
+        if (node_cap_ > 0) others_nodes_ = team_->nodes_of_others(thread_);
     }
     const PollAnswer answer = poll_.poll();
     if (answer == PollAnswer::STOP) {
@@ -285,8 +291,11 @@ void Searcher::check_limits() {
         // The opponent played the expected move: the clock starts now.
         pondering_ = false;
         start_ms_ = clock_ms();
+        share_deadline();
     }
     if (!pondering_ && !limits_.infinite && plan_.timed && elapsed() >= plan_.hard_ms) stop_ = true;
+    // A helper may have found the deadline passed while this thread waited.
+    if (own_team_ && own_team_->stopped()) stop_ = true;
 }
 
 int32_t Searcher::corrected(int32_t raw_eval, int32_t ply) const {
@@ -1025,15 +1034,17 @@ StrongResult Searcher::run() {
     return result;
 }
 
-// A helper's poll: thread 0's word to stop.
+// A helper's poll: thread 0's word to stop, or the deadline passed.
 class TeamPoll : public StrongPoll {
   public:
-    explicit TeamPoll(const StrongTeam &team) : team_(team) {}
-    PollAnswer poll() override { return team_.stopped() ? PollAnswer::STOP : PollAnswer::GO_ON; }
-    uint32_t interval() const override { return 256; }
+    explicit TeamPoll(StrongTeam &team) : team_(team) {}
+    PollAnswer poll() override {
+        return team_.should_stop() ? PollAnswer::STOP : PollAnswer::GO_ON;
+    }
+    uint32_t interval() const override { return 32; }
 
   private:
-    const StrongTeam &team_;
+    StrongTeam &team_;
 };
 
 // A helper's reports: its best line, kept for thread 0.
@@ -1052,6 +1063,7 @@ void Searcher::start_helpers() {
     const size_t helpers = engine_.helpers.size();
     own_team_ = std::make_unique<StrongTeam>(helpers + 1);
     team_ = own_team_.get();
+    share_deadline();
     // The helpers search until told to stop, thread 0 keeping the clock; each
     // thread stops at the node limit, which counts all.
     helper_limits_ = limits_;
@@ -1062,6 +1074,9 @@ void Searcher::start_helpers() {
     }
     engine_.pool.start([this](size_t i) {
         StrongTeam &team = *team_;
+        // A helper that wakes after the end (many threads on few processors) has
+        // nothing to add.
+        if (team.should_stop()) return;
         TeamReporter reporter(team.line(i + 1));
         TeamPoll poll(team);
         const auto helper =

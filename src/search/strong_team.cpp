@@ -1,5 +1,17 @@
 #include "search/strong_team.h"
 
+#include "platform/platform.h"
+
+bool StrongTeam::should_stop() {
+    if (stopped()) return true;
+    if (!timed_.load(std::memory_order_acquire)) return false;
+    // A signed difference keeps the test right when the clock wraps.
+    if (static_cast<int32_t>(clock_ms() - deadline_ms_.load(std::memory_order_relaxed)) < 0)
+        return false;
+    stop();
+    return true;
+}
+
 uint64_t StrongTeam::nodes_of_others(size_t thread) const {
     uint64_t sum = 0;
     for (size_t i = 0; i < size_; ++i)

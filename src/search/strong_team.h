@@ -1,8 +1,9 @@
 #pragma once
 
 // What the threads of one strong search share besides the table: the word to
-// stop, each thread's node count, and each thread's best line of its last
-// finished iteration. Thread 0 is the one that polls and reports.
+// stop, the moment the clock runs out, each thread's node count, and each
+// thread's best line of its last finished iteration. Thread 0 is the one that
+// polls and reports.
 
 #include <atomic>
 #include <cstddef>
@@ -17,6 +18,17 @@ class StrongTeam {
 
     void stop() { stop_.store(true, std::memory_order_relaxed); }
     bool stopped() const { return stop_.load(std::memory_order_relaxed); }
+
+    // The clock (clock_ms) at which the search must end; thread 0 sets it once
+    // its clock runs (not while it ponders). Every thread keeps it: thread 0 may
+    // wait long for a processor while many others search.
+    void set_deadline(uint32_t ms) {
+        deadline_ms_.store(ms, std::memory_order_relaxed);
+        timed_.store(true, std::memory_order_release);
+    }
+    // Whether the search is to end: the word was given, or the deadline has
+    // passed, which gives it.
+    bool should_stop();
 
     void publish_nodes(size_t thread, uint64_t nodes) {
         members_[thread].nodes.store(nodes, std::memory_order_relaxed);
@@ -38,6 +50,8 @@ class StrongTeam {
         StrongIteration line;
     };
     std::atomic<bool> stop_{false};
+    std::atomic<bool> timed_{false};
+    std::atomic<uint32_t> deadline_ms_{0};
     std::unique_ptr<Member[]> members_;
     size_t size_;
 };

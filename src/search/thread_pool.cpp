@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/platform.h"
+
 void ThreadPool::resize(size_t count) {
     wait();
     {
@@ -13,8 +15,10 @@ void ThreadPool::resize(size_t count) {
         t.join();
     threads_.clear();
     quit_ = false;
+    // With the thread that starts their work, the threads outnumber the processors.
+    const bool crowded = count >= static_cast<size_t>(processor_count());
     for (size_t i = 0; i < count; ++i)
-        threads_.emplace_back(&ThreadPool::serve, this, i, round_);
+        threads_.emplace_back(&ThreadPool::serve, this, i, round_, crowded);
 }
 
 void ThreadPool::start(std::function<void(size_t)> job) {
@@ -33,7 +37,8 @@ void ThreadPool::wait() {
     done_.wait(lock, [this] { return busy_ == 0; });
 }
 
-void ThreadPool::serve(size_t index, uint64_t seen) {
+void ThreadPool::serve(size_t index, uint64_t seen, bool give_way) {
+    if (give_way) lower_thread_priority();
     std::unique_lock<std::mutex> lock(mutex_);
     while (true) {
         wake_.wait(lock, [&] { return quit_ || round_ != seen; });

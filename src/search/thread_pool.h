@@ -1,7 +1,9 @@
 #pragma once
 
 // Threads that wait for work and are used again: made when their number
-// changes, not for every search.
+// changes, not for every search. Where they and the thread that starts their
+// work outnumber the processors, they run at a lower priority than it: that one
+// keeps the clock and reads the input while they work.
 
 #include <condition_variable>
 #include <cstddef>
@@ -29,7 +31,7 @@ class ThreadPool {
     void wait();
 
   private:
-    void serve(size_t index, uint64_t seen);
+    void serve(size_t index, uint64_t seen, bool give_way);
 
     std::vector<std::thread> threads_;
     std::mutex mutex_;

@@ -1,9 +1,11 @@
 // The standard dialect with the strong search on several threads: commands that
 // arrive at random moments during its searches are answered as on one thread,
-// and "quit" in the middle of an eight-thread search ends the program cleanly.
+// "quit" in the middle of an eight-thread search ends the program cleanly, and
+// the most threads keep a short clock.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <regex>
 #include <set>
@@ -12,6 +14,7 @@
 #include "movegen/move_list.h"
 #include "protocol/dialect.h"
 #include "protocol/options.h"
+#include "search/strong_search.h"
 #include "support/child_process.h"
 #include "support/programs.h"
 #include "support/session.h"
@@ -131,5 +134,33 @@ TEST(ThreadsOption, QuitInTheMiddleOfAnEightThreadSearchEndsTheProgram) {
     const Lines rest = engine.read_all();
     ASSERT_FALSE(rest.empty());
     EXPECT_TRUE(starts_with(rest.back(), "bestmove")) << rest.back();
+    EXPECT_EQ(engine.wait_exit(), 0);
+}
+
+// The most threads, far more than the processors: the thread that keeps the
+// clock is not starved by the others, which end at the deadline too. Each
+// search may use a third of its clock at most; the bound leaves far more for
+// a machine under load.
+TEST(ThreadsOption, TheMostThreadsKeepAShortClock) {
+    ChildProcess engine({uci_engine_path()});
+    engine.send("uci\nsetoption name Threads value " + std::to_string(STRONG_MAX_THREADS) +
+                "\nisready\n");
+    const Lines ready = engine.read_until("readyok");
+    ASSERT_FALSE(ready.empty());
+    ASSERT_EQ(ready.back(), "readyok");
+    const std::string moves[] = {"", " moves e2e4", " moves e2e4 c7c5", " moves e2e4 c7c5 g1f3"};
+    for (const int clock_ms : {20, 300})
+        for (const std::string &played : moves) {
+            const auto start = std::chrono::steady_clock::now();
+            engine.send("position startpos" + played + "\ngo wtime " + std::to_string(clock_ms) +
+                        " btime " + std::to_string(clock_ms) + "\n");
+            const Lines seen = engine.read_until("bestmove");
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start);
+            ASSERT_FALSE(seen.empty());
+            ASSERT_TRUE(starts_with(seen.back(), "bestmove")) << seen.back();
+            EXPECT_LT(took.count(), 1000) << clock_ms << " ms clock, position startpos" << played;
+        }
+    engine.send("quit\n");
     EXPECT_EQ(engine.wait_exit(), 0);
 }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <optional>
 #include <set>
 #include <thread>
@@ -108,18 +111,100 @@ TEST(StrongThreads, MatesAreExactAndOnlyTheCallingThreadReports) {
 
 // "go nodes N" counts the nodes of all threads, which the reports sum too.
 TEST(StrongThreads, TheNodeLimitCountsEveryThread) {
+    for (const int32_t threads : {3, 32}) {
+        StrongEngine engine(4);
+        engine.set_threads(threads);
+        Recorder recorder;
+        StrongLimits limits;
+        limits.nodes = 30000;
+        const StrongResult r = search_fen(engine, MIDDLEGAME, limits, recorder);
+        EXPECT_GE(r.nodes, 30000u) << threads << " threads";
+        // Each thread publishes its count and sums the others' at its polls: the
+        // calling thread every 1024 of its nodes here, the others every 32. Once
+        // what was published reaches the limit (all but a poll's worth of each
+        // thread's), each thread stops within a poll more.
+        const uint64_t poll_round = 1024 + 32 * static_cast<uint64_t>(threads - 1);
+        EXPECT_LE(r.nodes, 30000u + 2 * poll_round) << threads << " threads";
+        ASSERT_FALSE(recorder.iterations.empty());
+        EXPECT_LE(recorder.iterations.back().nodes, r.nodes);
+    }
+}
+
+namespace {
+
+// Thread 0's poll held up at one call, as the thread is while it waits long for
+// a processor (or a lock that a thread off its processor holds): there it waits,
+// up to `most`, for the other threads to end their search without its word.
+class HeldPoll : public StrongPoll {
+  public:
+    HeldPoll(StrongEngine &engine, std::vector<PollAnswer> answers, size_t held_call,
+             std::chrono::milliseconds most)
+        : engine_(engine), answers_(std::move(answers)), held_call_(held_call), most_(most) {}
+    PollAnswer poll() override {
+        const size_t call = calls_++;
+        if (call == held_call_) {
+            held = true;
+            helpers_done_ = std::async(std::launch::async, [this] { engine_.pool.wait(); });
+            helpers_ended = helpers_done_.wait_for(most_) == std::future_status::ready;
+        }
+        return answers_[std::min(call, answers_.size() - 1)];
+    }
+    // Soon held: the poll comes before the helpers start, the next after this many nodes.
+    uint32_t interval() const override { return 64; }
+
+    bool held = false;
+    bool helpers_ended = false;
+
+  private:
+    StrongEngine &engine_;
+    std::vector<PollAnswer> answers_; // for each call in turn, the last for every later one
+    size_t held_call_;
+    std::chrono::milliseconds most_;
+    size_t calls_ = 0;
+    // Ready once the helpers have ended; kept, so that the wait never blocks the search.
+    std::future<void> helpers_done_;
+};
+
+} // namespace
+
+// Every thread keeps the clock: with thread 0 held up, the others end at the
+// deadline by themselves, after a ponderhit too. While the search ponders, or
+// without a clock, they go on until thread 0 says stop.
+TEST(StrongThreads, HelpersEndAtTheDeadlineWhileTheCallingThreadIsHeld) {
+    using PA = PollAnswer;
+    struct Case {
+        const char *name;
+        int64_t time_left_ms, movetime_ms;
+        bool infinite;
+        std::vector<PollAnswer> answers;
+        size_t held_call;
+        bool helpers_end;
+    };
+    const Case cases[] = {
+        {"a clock", 1000, -1, false, {PA::GO_ON}, 1, true},
+        {"a time per move", -1, 150, false, {PA::GO_ON}, 1, true},
+        {"a clock after ponderhit", 1000, -1, false, {PA::PONDERING, PA::GO_ON}, 2, true},
+        {"pondering", 1000, -1, false, {PA::PONDERING, PA::PONDERING, PA::STOP}, 1, false},
+        {"an endless search", -1, -1, true, {PA::GO_ON, PA::GO_ON, PA::STOP}, 1, false},
+    };
     StrongEngine engine(4);
-    engine.set_threads(3);
-    Recorder recorder;
-    StrongLimits limits;
-    limits.nodes = 30000;
-    const StrongResult r = search_fen(engine, MIDDLEGAME, limits, recorder);
-    EXPECT_GE(r.nodes, 30000u);
-    // Each thread sums the counts at its polls: the calling thread every 1024 of
-    // its nodes here, the others every 256.
-    EXPECT_LT(r.nodes, 30000u + 3 * 2048u);
-    ASSERT_FALSE(recorder.iterations.empty());
-    EXPECT_LE(recorder.iterations.back().nodes, r.nodes);
+    engine.set_threads(4);
+    for (const Case &c : cases) {
+        StrongLimits limits;
+        limits.time_left_ms = c.time_left_ms;
+        limits.movetime_ms = c.movetime_ms;
+        limits.infinite = c.infinite;
+        // Those that end are given long; those that must not, well past the deadline.
+        HeldPoll poll(engine, c.answers, c.held_call,
+                      std::chrono::milliseconds(c.helpers_end ? 20000 : 600));
+        Position position;
+        load_fen(position, MIDDLEGAME);
+        Recorder recorder;
+        const StrongResult r = strong_search(engine, position, {}, limits, recorder, poll);
+        EXPECT_TRUE(r.has_best) << c.name;
+        ASSERT_TRUE(poll.held) << c.name;
+        EXPECT_EQ(poll.helpers_ended, c.helpers_end) << c.name;
+    }
 }
 
 // One thread searches node for node as a fresh engine does, after the engine
