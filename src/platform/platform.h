@@ -25,7 +25,7 @@ void write_output(int fd, const char *data, size_t size);
 
 // Zeroed memory for a large table, its start aligned to at least 64 bytes (a
 // cache line); nullptr when it cannot be had. The system provides its pages
-// when they are first used, so a table pays only for what a search touches.
+// when they are first used.
 // Where the system allows, a large block is laid on huge pages, which spares the
 // processor's address lookups.
 void *allocate_table(size_t bytes);

@@ -4,8 +4,40 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/platform.h"
+
+namespace {
+
+// Writing memory the system has not yet given pages makes it give them, a page
+// at a time: a large table is written by several threads at once, each a share
+// of at least this many bytes.
+constexpr size_t SHARE_BYTES = size_t{32} << 20;
+
+// Zeroes the memory on as many threads as its size and the processors allow.
+void zero_memory(void *memory, size_t bytes) {
+    char *const start = static_cast<char *>(memory);
+    const size_t shares =
+        std::clamp<size_t>(bytes / SHARE_BYTES, 1, static_cast<size_t>(processor_count()));
+    const size_t share = (bytes / shares + 63) / 64 * 64; // whole cache lines
+    std::vector<std::thread> threads;
+    for (size_t from = share; from < bytes; from += share) {
+        const size_t size = std::min(share, bytes - from);
+        try {
+            threads.emplace_back([start, from, size] { std::memset(start + from, 0, size); });
+        } catch (const std::system_error &) {
+            std::memset(start + from, 0, size); // no thread to be had: this one writes it
+        }
+    }
+    std::memset(start, 0, std::min(share, bytes));
+    for (std::thread &thread : threads)
+        thread.join();
+}
+
+} // namespace
 
 int32_t score_to_hash(int32_t score, int32_t ply) {
     if (score >= MATE_BOUND) return score + ply;
@@ -30,6 +62,10 @@ bool HashTable::resize(size_t megabytes, std::string &error) {
         error = "hash size " + std::to_string(megabytes) + " MB is out of range";
         return false;
     }
+    if (megabytes == megabytes_) {
+        clear();
+        return true;
+    }
     const size_t bytes = megabytes * (size_t{1} << 20);
     // Past the largest object the process can address (a 32-bit one's half).
     if (bytes > static_cast<size_t>(PTRDIFF_MAX)) {
@@ -48,6 +84,9 @@ bool HashTable::resize(size_t megabytes, std::string &error) {
     buckets_ = std::move(fresh);
     count_ = count;
     megabytes_ = megabytes;
+    // The system gives the pages when they are first written: now, once the old
+    // table's are back, and not while the first search's clock runs.
+    clear();
     return true;
 }
 
@@ -55,9 +94,9 @@ void HashTable::FreeBuckets::operator()(Bucket *buckets) const {
     free_table(buckets, bytes);
 }
 
-// Only between searches: no other thread touches the table then.
+// Only between searches: no search thread touches the table then.
 void HashTable::clear() {
-    std::memset(static_cast<void *>(buckets_.get()), 0, count_ * sizeof(Bucket));
+    zero_memory(buckets_.get(), count_ * sizeof(Bucket));
     age_ = 0;
 }
 

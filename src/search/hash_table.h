@@ -44,10 +44,13 @@ class HashTable {
 
     explicit HashTable(size_t megabytes = 16);
 
-    // Gives the table a new size, emptied. When the memory cannot be had, keeps
-    // the old table and its contents, says why in error, and returns false.
+    // Gives the table a new size, emptied, with every page of its memory in place
+    // (written once), so that no search waits for the system to provide them.
+    // When the memory cannot be had, keeps the old table and its contents, says
+    // why in error, and returns false.
     bool resize(size_t megabytes, std::string &error);
     size_t megabytes() const { return megabytes_; }
+    // Empties the table, a large one on several threads; only between searches.
     void clear();
     // A new search: entries of older searches give way first.
     void new_search() { age_ = static_cast<uint8_t>((age_ + 1) & 63); }

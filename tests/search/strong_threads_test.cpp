@@ -7,11 +7,15 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <optional>
 #include <set>
 #include <thread>
 #include <vector>
+#ifdef __linux__
+#include <unistd.h>
+#endif
 
 #include "board/fen.h"
 #include "movegen/move_list.h"
@@ -84,6 +88,65 @@ TEST(StrongThreads, TableEntriesAreReadWholeOrNotAtAll) {
     EXPECT_EQ(mismatches.load(), 0);
     EXPECT_GT(hits.load(), 0);
 }
+
+// A table large enough to be emptied by several threads, each its share: keys
+// spread over every bucket, the first and last among them, are gone after
+// clear and after a resize to the same size or another.
+TEST(StrongThreads, ALargeTableIsEmptiedWholeByItsThreads) {
+    HashTable table(96);
+    // The high half of a key picks its bucket in proportion.
+    std::vector<uint64_t> keys;
+    for (uint64_t high = 0; high < (uint64_t{1} << 32); high += uint64_t{1} << 22)
+        keys.push_back(high << 32 | 0x5A5Au);
+    keys.push_back(uint64_t{0xFFFFFFFF} << 32 | 0x5A5Au);
+    const auto fill = [&] {
+        for (const uint64_t key : keys)
+            table.store(key, 5, 0, 0, 4, Bound::EXACT);
+    };
+    const auto found = [&] {
+        size_t count = 0;
+        for (const uint64_t key : keys)
+            count += table.probe(key) ? 1 : 0;
+        return count;
+    };
+    std::string error;
+    fill();
+    ASSERT_EQ(found(), keys.size());
+    table.clear();
+    EXPECT_EQ(found(), 0u);
+    fill();
+    ASSERT_TRUE(table.resize(96, error));
+    EXPECT_EQ(found(), 0u);
+    fill();
+    ASSERT_TRUE(table.resize(80, error));
+    EXPECT_EQ(found(), 0u);
+}
+
+#ifdef __linux__
+namespace {
+
+// Resident bytes of this process.
+size_t resident_bytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t total = 0, resident = 0;
+    statm >> total >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+} // namespace
+
+// A table's memory is in place once it is made or resized: the first search does
+// not wait for the system to provide its pages.
+TEST(StrongThreads, ATableIsInPlaceOnceSized) {
+    constexpr size_t MB = size_t{1} << 20;
+    const size_t before = resident_bytes();
+    HashTable table(64);
+    EXPECT_GE(resident_bytes(), before + 60 * MB);
+    std::string error;
+    ASSERT_TRUE(table.resize(96, error));
+    EXPECT_GE(resident_bytes(), before + 90 * MB);
+}
+#endif
 
 // Mates keep their exact distance on four threads; every report, and the one
 // end of the search, come from the calling thread. The threads fill the table
