@@ -9,6 +9,7 @@
 #include "protocol/engine_io.h"
 #include "protocol/options.h"
 #include "protocol/poll.h"
+#include "protocol/tester_commands.h"
 #include "search/bench.h"
 #include "search/strong_search.h"
 
@@ -31,10 +32,36 @@ standard input and output; you can also type commands at the console.
 
 Try: uci, position startpos moves e2e4, go depth 5, print, quit)";
 
+const char *const UCI_HELP_TEXT =
+    R"(Usage: vaskel-uci [-h | --help | --version | bench [DEPTH [HASH]] | bench threads N]
+
+Vaskel is a chess engine. vaskel-uci speaks the standard UCI dialect that chess
+programs expect, over standard input and output: moves as e2e4 and e7e8q, every
+"go" limit, a time manager, pondering and the options below. (vaskel, the other
+program, speaks the engine's own dialect.) You can also type commands at the
+console.
+
+  -h, --help         this text
+  --version          the name and version
+  bench [D [H]]      the Strong search's bench positions, each to depth D (by
+                     default its own) from an empty table of H MB (default 16),
+                     then "Nodes searched: N" (at the default depths the Strong
+                     search's signature) and "Nodes/second: N"
+  bench threads N    the strong searches on N threads: time and speed only
+
+Commands besides the standard ones: d (the board and its FEN), eval (the static
+score), bench [D [H]], compiler (the build and the network kernel it runs),
+go perft N.
+
+Try: uci, position startpos moves e2e4, go depth 10, d, eval, quit)";
+
 // The help text, then the standard dialect's options as "uci" lists them.
-std::string help_text() {
+std::string help_text(const Dialect &chosen) {
     std::string text =
-        std::string(HELP_TEXT) + "\n\nOptions of vaskel-uci (setoption name NAME value VALUE):";
+        &chosen == &standard_dialect
+            ? std::string(UCI_HELP_TEXT) + "\n\nOptions (setoption name NAME value VALUE):"
+            : std::string(HELP_TEXT) +
+                  "\n\nOptions of vaskel-uci (setoption name NAME value VALUE):";
     const std::string prefix = "option name ";
     for (const std::string &line : option_lines())
         text += "\n  " + line.substr(prefix.size());
@@ -45,9 +72,7 @@ void write_results(const Engine &e, const std::vector<BenchResult> &results,
                    const std::string &total_label) {
     uint64_t total = 0;
     for (const BenchResult &r : results) {
-        const uint64_t nps = r.ms ? r.nodes * 1000 / r.ms : 0;
-        send_line(e, r.job + ": nodes " + std::to_string(r.nodes) + " time " +
-                         std::to_string(r.ms) + " nps " + std::to_string(nps));
+        send_line(e, bench_result_line(r));
         total += r.nodes;
     }
     send_line(e, total_label + std::to_string(total));
@@ -86,37 +111,57 @@ int32_t bench_threads(int argc, char **argv) {
     return threads >= 1 && threads <= STRONG_MAX_THREADS ? threads : 0;
 }
 
+// The words behind "bench", as one line.
+std::string bench_words(int argc, char **argv) {
+    std::string words;
+    for (int i = 2; i < argc; ++i)
+        words += std::string(" ") + argv[i];
+    return words;
+}
+
+int usage_error(const std::string &text) {
+    const std::string message = text + "\n";
+    write_output(2, message.data(), message.size());
+    return 2;
+}
+
 } // namespace
 
 int run_program(int argc, char **argv, const Dialect &chosen) {
     platform_init();
     const std::string option = argc > 1 ? argv[1] : "";
     if (option == "--help" || option == "-h") {
-        send_line(OutputSink(), help_text());
+        send_line(OutputSink(), help_text(chosen));
         return 0;
     }
     if (option == "--version") {
         send_line(OutputSink(), standard_dialect.id_name());
         return 0;
     }
-    if (option != "bench" && option != "--uci" && !option.empty()) {
-        const std::string message = "unknown option: " + option + " (try --help)\n";
-        write_output(2, message.data(), message.size());
-        return 2;
-    }
+    if (option != "bench" && option != "--uci" && !option.empty())
+        return usage_error("unknown option: " + option + " (try --help)");
     // The engine is large (the search's tables): it lives on the heap. The bench
     // polls as the default dialect does, whichever program runs it.
-    if (option == "bench" && argc > 2) {
+    if (option == "bench" && argc > 2 && std::string(argv[2]) == "threads") {
         const int32_t threads = bench_threads(argc, argv);
-        if (threads == 0) {
-            const std::string message =
-                "bench takes: threads N (1 to " + std::to_string(STRONG_MAX_THREADS) + ")\n";
-            write_output(2, message.data(), message.size());
-            return 2;
-        }
+        if (threads == 0)
+            return usage_error("bench takes: threads N (1 to " +
+                               std::to_string(STRONG_MAX_THREADS) + ")");
         run_threaded_bench(*std::make_unique<Engine>(default_dialect), threads);
         return 0;
     }
+    // The standard dialect's bench, for test frameworks: its node total and speed.
+    if (option == "bench" && &chosen == &standard_dialect) {
+        TextStream words(bench_words(argc, argv));
+        BenchSettings settings;
+        const std::string error = read_bench_settings(words, settings);
+        if (!error.empty()) return usage_error(error + ", or threads N");
+        run_standard_bench(*std::make_unique<Engine>(standard_dialect), settings);
+        return 0;
+    }
+    if (option == "bench" && argc > 2)
+        return usage_error("bench takes: threads N (1 to " + std::to_string(STRONG_MAX_THREADS) +
+                           ")");
     if (option == "bench") {
         run_bench(*std::make_unique<Engine>(default_dialect));
         return 0;

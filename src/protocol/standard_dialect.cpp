@@ -9,6 +9,7 @@
 #include "protocol/options.h"
 #include "protocol/standard_poll.h"
 #include "protocol/strong_go.h"
+#include "protocol/tester_commands.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ class StandardDialect : public Dialect {
             cmd_display(e);
             return true;
         }
-        return false;
+        return tester_command(e, word, rest);
     }
 
     // Words a client may send without expecting an answer pass silently.
