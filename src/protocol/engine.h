@@ -9,6 +9,7 @@
 
 #include "board/move.h"
 #include "board/zobrist.h"
+#include "protocol/debug_log.h"
 #include "protocol/engine_io.h"
 #include "search/search_state.h"
 #include "search/strong_search.h"
@@ -66,6 +67,9 @@ struct Engine {
     SearchState search{move_store};
     InputStream input;
     OutputSink output; // empty: standard output
+    // The lines in and out, while the standard dialect's Debug Log File names a file;
+    // the input holds it too.
+    DebugLog debug_log;
     StandardOptions options{};
     StandardPollState standard_poll;
     StrongSession strong;
@@ -74,5 +78,6 @@ struct Engine {
 
 // Writes one whole line to the engine's output.
 inline void send_line(const Engine &e, const std::string &line) {
+    if (e.debug_log.on()) e.debug_log.line_out(line);
     send_line(e.output, line);
 }

@@ -5,6 +5,7 @@
 
 #include "board/text_stream.h"
 #include "platform/platform.h"
+#include "protocol/debug_log.h"
 
 namespace {
 
@@ -89,9 +90,11 @@ void take_word(InputStream &input, std::string &word, size_t from) {
 
 void set_input_fd(InputStream &input, int fd) {
     const bool cr_ends_lines = input.cr_ends_lines;
+    const DebugLog *log = input.log;
     input = InputStream{};
     input.fd = fd;
     input.cr_ends_lines = cr_ends_lines;
+    input.log = log;
 }
 
 size_t find_line_end(const InputStream &input, size_t from) {
@@ -125,6 +128,7 @@ bool read_line(InputStream &input, std::string &line) {
     line.assign(input.buffer, input.pos, end - input.pos);
     input.pos = line_after(input, end);
     if (!line.empty() && line.back() == '\r' && end < input.buffer.size()) line.pop_back();
+    if (input.log) input.log->line_in(line);
     return true;
 }
 

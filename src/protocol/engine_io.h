@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+class DebugLog;
+
 // The engine's input object: the command loop reads lines from it and the
 // search's poll reads single words from it, through one shared buffer.
 // The buffer holds, in order, what the command loop read ahead (from pos) and
@@ -16,6 +18,7 @@ struct InputStream {
     bool ended = false;              // the operating system reported the end of input
     bool read_ahead_checked = false; // this search has looked for a read-ahead "stop"
     bool cr_ends_lines = false;      // a carriage return alone ends a line too
+    const DebugLog *log = nullptr;   // where each line taken is logged too, if anywhere
 };
 
 // Where the line that begins at `from` ends: at its line feed (with cr_ends_lines
@@ -26,7 +29,7 @@ size_t find_line_end(const InputStream &input, size_t from);
 size_t line_after(const InputStream &input, size_t end);
 
 // Switches the input to another descriptor with an empty buffer (tests use pipes);
-// the line ends it knows stay.
+// the line ends it knows and its log stay.
 void set_input_fd(InputStream &input, int fd);
 
 // Reads the next line without its line end (a carriage return before the line

@@ -118,6 +118,18 @@ const OptionTable standard_table = {
          e.options.show_wdl = value.check;
          return std::string();
      }},
+    {"Debug Log File",
+     OptionType::STRING,
+     "",
+     0,
+     0,
+     {},
+     [](Engine &e, const OptionValue &value) {
+         // A GUI may send the default back as "uci" showed it.
+         const std::string error = e.debug_log.open(value.text == "<empty>" ? "" : value.text);
+         e.input.log = e.debug_log.on() ? &e.debug_log : nullptr;
+         return error;
+     }},
 };
 
 std::string lower(std::string text) {

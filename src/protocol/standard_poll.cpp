@@ -62,6 +62,8 @@ void read_arrived_lines(Engine &e) {
             poll.held_until = next;
             poll.go_waits = poll.go_waits || command == "go";
         } else {
+            if (input.log)
+                input.log->line_in(input.buffer.substr(poll.held_until, end - poll.held_until));
             if (command == "isready") send_line(e, "readyok");
             if (command == "stop") stop_heard(e);
             if (command == "ponderhit") ponder_hit(e);

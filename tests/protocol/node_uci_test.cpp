@@ -40,7 +40,7 @@ TEST(NodeUci, AClientLibraryReadsTheHandshakeOptionsInfoLinesAndBestmove) {
         json.find(
             "\"options\":[\"Ponder\",\"Move Overhead\",\"Search\",\"Hash\",\"Threads\",\"Clear "
             "Hash\",\"MultiPV\",\"UCI_Chess960\",\"UCI_LimitStrength\",\"UCI_Elo\","
-            "\"UCI_ShowWDL\"]"),
+            "\"UCI_ShowWDL\",\"Debug Log File\"]"),
         std::string::npos)
         << json;
     EXPECT_NE(json.find("\"depths\":[1,2,3,4]"), std::string::npos) << json;

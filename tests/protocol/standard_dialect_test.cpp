@@ -112,6 +112,7 @@ TEST(StandardDialect, AnswersTheHandshakeAndPassesOverCommandsItHasNoUseFor) {
                             "option name UCI_LimitStrength type check default false",
                             "option name UCI_Elo type spin default 1500 min 1000 max 2600",
                             "option name UCI_ShowWDL type check default false",
+                            "option name Debug Log File type string default <empty>",
                             "uciok",
                             "info string unknown command: foo",
                             "readyok"};
