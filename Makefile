@@ -104,14 +104,16 @@ clean:
 	rm -rf $(BUILD_DIR)
 
 # --- 32-bit x86 Linux -----------------------------------------------------------
-# A static build with Debian's i686 GCC into build-i686, its tests run under
+# A static build with Debian's i686 GCC into I686_DIR, its tests run under
 # qemu-i386 (qemu-user). Nothing is left out: the tests start the 32-bit engine
 # through a script that hands it to qemu-i386, and they start stockfish and
 # polyglot as the 64-bit programs they are, which the kernel runs as usual.
+I686_DIR ?= build-i686
+
 test32:
-	cmake -S . -B build-i686 --toolchain cmake/i686-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
-	cmake --build build-i686 -j $(JOBS)
-	cd build-i686 && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	cmake -S . -B $(I686_DIR) --toolchain cmake/i686-linux-gnu.cmake -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(I686_DIR) -j $(JOBS)
+	cd $(I686_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # Fuzzing with libFuzzer (clang): both targets, FUZZ_SECONDS each.
 FUZZ_SECONDS ?= 60
@@ -120,8 +122,10 @@ fuzz:
 	JOBS=$(JOBS) fuzz/run $(FUZZ_SECONDS)
 
 # --- Windows -------------------------------------------------------------------
-# Static cross builds with mingw-w64: x86-64 into build-win64, 32-bit x86 into
-# build-win32. The tests run the 64-bit build under Wine.
+# Static cross builds with mingw-w64: x86-64 into WIN64_DIR, 32-bit x86 into
+# WIN32_DIR. The tests run the 64-bit build under Wine.
+WIN64_DIR ?= build-win64
+WIN32_DIR ?= build-win32
 WINE ?= $(shell command -v wine64 || command -v wine)
 # The move-generator comparison drives a Linux program, which Windows cannot start;
 # the console tests get a run of their own. The two tests that feed megabytes of
@@ -132,25 +136,25 @@ WINDOWS_LINUX_ONLY := $(WINDOWS_LINUX_ONLY):PollStop.WhatThePollKeepsIsBoundedAn
 WINDOWS_TEST_FILTER ?= -Differential.*:ConsoleInput.*:$(WINDOWS_LINUX_ONLY)
 
 windows:
-	cmake -S . -B build-win64 --toolchain cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release -DVASKEL_TESTS=OFF $(CMAKE_FLAGS)
-	cmake --build build-win64 -j $(JOBS)
-	cmake -S . -B build-win32 --toolchain cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release -DVASKEL_TESTS=OFF $(CMAKE_FLAGS)
-	cmake --build build-win32 -j $(JOBS)
+	cmake -S . -B $(WIN64_DIR) --toolchain cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=Release -DVASKEL_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(WIN64_DIR) -j $(JOBS)
+	cmake -S . -B $(WIN32_DIR) --toolchain cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release -DVASKEL_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(WIN32_DIR) -j $(JOBS)
 
 windows-test: windows
-	cmake -S . -B build-win64 -DVASKEL_TESTS=ON
-	cmake --build build-win64 --target vaskel_tests -j $(JOBS)
+	cmake -S . -B $(WIN64_DIR) -DVASKEL_TESTS=ON
+	cmake --build $(WIN64_DIR) --target vaskel_tests -j $(JOBS)
 	# The Linux build's answer to the script that the Windows build must repeat.
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) --target vaskel -j $(JOBS)
-	./$(BUILD_DIR)/vaskel < tests/platform/engine_script.txt > build-win64/engine_script_linux.txt
+	$(abspath $(BUILD_DIR))/vaskel < tests/platform/engine_script.txt > $(WIN64_DIR)/engine_script_linux.txt
 	# Wine makes its prefix on first use, in the background: a program that starts
 	# another before that is done fails to. Make it first and wait for it.
 	WINEDEBUG=-all $(WINE) wineboot --init >/dev/null 2>&1 && { wineserver -w 2>/dev/null || true; }
-	cd build-win64 && WINEDEBUG=-all $(WINE) ./vaskel_tests.exe --gtest_filter='$(WINDOWS_TEST_FILTER)'
+	cd $(WIN64_DIR) && WINEDEBUG=-all $(WINE) ./vaskel_tests.exe --gtest_filter='$(WINDOWS_TEST_FILTER)'
 	# Wine gives a program a console only when it starts at a terminal: script(1) makes one.
 	# Its screen is drawn with escape codes, so the verdict is read from the XML report.
-	cd build-win64 && rm -f console-tests.xml && WINEDEBUG=-all script -qec \
+	cd $(WIN64_DIR) && rm -f console-tests.xml && WINEDEBUG=-all script -qec \
 	  "$(WINE) ./vaskel_tests.exe --gtest_filter='ConsoleInput.*' --gtest_output=xml:console-tests.xml" \
 	  /dev/null >console-tests.log 2>&1 </dev/null; \
 	  if grep -q '<testcase' console-tests.xml && ! grep -q '<failure\|result="skipped"' console-tests.xml; \

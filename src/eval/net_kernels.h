@@ -8,12 +8,14 @@
 // vector code too. Every set gives the same results to the bit.
 //
 // SSE2 is in every x86-64 processor. AVX2 is built for x86-64 too, in
-// functions of its own, and taken only where the processor has it; it is left
-// out on Windows, whose compiler cannot keep 32-byte values aligned on the
-// stack.
+// functions of its own, and taken only where the processor has it. On Windows
+// the compiler cannot keep the 32-byte values it spills aligned on the stack,
+// so AVX2 is built there only where the assembler writes every aligned vector
+// move of those functions as an unaligned one (VASKEL_UNALIGNED_VECTOR_MOVES,
+// which CMakeLists.txt sets when it can).
 #if defined(__x86_64__)
 #define VASKEL_NET_SSE2 1
-#if !defined(_WIN32)
+#if !defined(_WIN32) || defined(VASKEL_UNALIGNED_VECTOR_MOVES)
 #define VASKEL_NET_AVX2 1
 #endif
 #endif

@@ -46,6 +46,20 @@ struct PathsInTurn {
     ~PathsInTurn() { net_use_path(start_up); }
 };
 
+// Every x86-64 build, the Windows one too, has the SSE2 kernels and takes the
+// AVX2 ones wherever the processor has AVX2.
+TEST(StrongNet, X86_64BuildsRunAvx2WhereTheProcessorHasIt) {
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    const bool avx2 = __builtin_cpu_supports("avx2");
+    EXPECT_TRUE(net_path_supported(NetPath::SSE2));
+    EXPECT_EQ(net_path_supported(NetPath::AVX2), avx2);
+    EXPECT_EQ(net_path(), avx2 ? NetPath::AVX2 : NetPath::SSE2);
+#else
+    GTEST_SKIP() << "no vector kernels for this processor";
+#endif
+}
+
 // Along random games from a few positions, with captures, castling, promotions
 // and en passant, every path's layer carried from move to move, as the search
 // carries it, and its layer filled afresh equal the plain code's fresh one, and
