@@ -4,7 +4,8 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all build run run-uci test test32 bench match match-smoke net-smoke ladder install clean fuzz windows windows-test
+.PHONY: all build run run-uci test test32 bench match match-smoke net-smoke ladder install uninstall \
+  package clean fuzz windows windows-test windows-release
 
 all: build
 
@@ -90,15 +91,33 @@ ladder:
 	cmake --build $(BUILD_DIR) --target vaskel-uci vaskel_match -j $(JOBS)
 	BUILD_DIR=$(BUILD_DIR) bench/ladder.sh $(GAMES) $(OPPONENTS)
 
-# Installs vaskel and vaskel-uci into $(PREFIX)/bin, and polyglot's settings for
-# xboard into $(PREFIX)/share/vaskel/vaskel.ini, naming the engine by its full path.
+# Installs vaskel and vaskel-uci into $(PREFIX)/bin, their manual pages into
+# $(PREFIX)/share/man/man6, the licence and notices into $(PREFIX)/share/doc/vaskel,
+# and polyglot's settings for xboard into $(PREFIX)/share/vaskel/vaskel.ini, naming
+# the engine by its full path (CMakeLists.txt writes them). /usr/local needs root.
 install:
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BUILD_DIR) --target vaskel vaskel-uci -j $(JOBS)
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
-	mkdir -p $(PREFIX)/share/vaskel
-	printf '[PolyGlot]\nEngineDir = %s\nEngineCommand = %s\nBook = false\n\n[Engine]\n' \
-	  "$(abspath $(PREFIX))/bin" "$(abspath $(PREFIX))/bin/vaskel-uci" > $(PREFIX)/share/vaskel/vaskel.ini
+	cmake --install $(BUILD_DIR) --prefix $(abspath $(PREFIX))
+
+# Removes what `make install` put under the same PREFIX.
+INSTALLED_FILES = bin/vaskel bin/vaskel-uci share/man/man6/vaskel.6 share/man/man6/vaskel-uci.6 \
+  share/doc/vaskel/LICENSE share/doc/vaskel/NOTICES share/vaskel/vaskel.ini
+
+uninstall:
+	rm -f $(addprefix $(abspath $(PREFIX))/,$(INSTALLED_FILES))
+	rmdir $(abspath $(PREFIX))/share/doc/vaskel $(abspath $(PREFIX))/share/vaskel 2>/dev/null || true
+
+# A Debian package of what `make install` installs, with the programs under
+# /usr/games as Debian keeps its games: PACKAGE_DIR/vaskel_VERSION_ARCH.deb.
+# Install it with `apt-get install ./PACKAGE_DIR/vaskel_*.deb` (as root).
+PACKAGE_DIR ?= build-package
+
+package:
+	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DVASKEL_TESTS=OFF \
+	  -DVASKEL_INSTALL_BINDIR=games $(CMAKE_FLAGS)
+	cmake --build $(PACKAGE_DIR) --target vaskel vaskel-uci -j $(JOBS)
+	cd $(PACKAGE_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR)
