@@ -160,6 +160,26 @@ windows:
 	cmake -S . -B $(WIN32_DIR) --toolchain cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release -DVASKEL_TESTS=OFF $(CMAKE_FLAGS)
 	cmake --build $(WIN32_DIR) -j $(JOBS)
 
+# A zip for Windows users: both programs for 64-bit and 32-bit Windows, stripped,
+# with README-Windows.txt, the licence and the notices in Windows' line ends:
+# WINDOWS_RELEASE_DIR/vaskel-VERSION-windows.zip.
+VERSION := $(shell sed -n '/^project/s/.* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+WINDOWS_RELEASE_DIR ?= build-windows-release
+WINDOWS_RELEASE := $(abspath $(WINDOWS_RELEASE_DIR))/vaskel-$(VERSION)-windows
+
+windows-release: windows
+	rm -rf $(WINDOWS_RELEASE) $(WINDOWS_RELEASE).zip
+	mkdir -p $(WINDOWS_RELEASE)/64-bit $(WINDOWS_RELEASE)/32-bit
+	for program in vaskel-uci vaskel; do \
+	  x86_64-w64-mingw32-strip -o $(WINDOWS_RELEASE)/64-bit/$$program.exe $(WIN64_DIR)/$$program.exe && \
+	  i686-w64-mingw32-strip -o $(WINDOWS_RELEASE)/32-bit/$$program.exe $(WIN32_DIR)/$$program.exe || exit 1; \
+	done
+	sed 's/$$/\r/' README-Windows.txt > $(WINDOWS_RELEASE)/README-Windows.txt
+	sed 's/$$/\r/' LICENSE > $(WINDOWS_RELEASE)/LICENSE.txt
+	sed 's/$$/\r/' NOTICES > $(WINDOWS_RELEASE)/NOTICES.txt
+	cd $(dir $(WINDOWS_RELEASE)) && zip -r -X -q $(notdir $(WINDOWS_RELEASE)).zip $(notdir $(WINDOWS_RELEASE))
+	unzip -l $(WINDOWS_RELEASE).zip
+
 windows-test: windows
 	cmake -S . -B $(WIN64_DIR) -DVASKEL_TESTS=ON
 	cmake --build $(WIN64_DIR) --target vaskel_tests -j $(JOBS)
