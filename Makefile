@@ -178,7 +178,7 @@ windows-release: windows
 	sed 's/$$/\r/' LICENSE > $(WINDOWS_RELEASE)/LICENSE.txt
 	sed 's/$$/\r/' NOTICES > $(WINDOWS_RELEASE)/NOTICES.txt
 	cd $(dir $(WINDOWS_RELEASE)) && zip -r -X -q $(notdir $(WINDOWS_RELEASE)).zip $(notdir $(WINDOWS_RELEASE))
-	unzip -l $(WINDOWS_RELEASE).zip
+	zip -sf $(WINDOWS_RELEASE).zip
 
 windows-test: windows
 	cmake -S . -B $(WIN64_DIR) -DVASKEL_TESTS=ON
