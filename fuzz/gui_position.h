@@ -6,6 +6,7 @@
 // with are held to what the GUI asked for, not to what the engine made of it.
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 

@@ -7,7 +7,8 @@
 //   total once every move is counted, unless "stop" or "quit" cut it short;
 // - its move is legal in the position the go was given, a ponder move legal after
 //   it, and the move is "(none)" exactly when there is no legal move or the last
-//   "position" line set no position up;
+//   "position" line set no position up; one of the moves "searchmoves" names, when
+//   every word behind it names one;
 // - after "go infinite" no "bestmove" comes before a "stop" has been sent, after
 //   "go ponder" none before a "stop" or "ponderhit" ("quit" in the script ends
 //   both at once);
@@ -19,6 +20,7 @@
 // was read ahead: a "stop" among them may end every search still to come.
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -173,12 +175,33 @@ class StandardOracle {
             Move move;
             if (!find_named_move(given_, words[1], move))
                 fail(line_, answer.text + ": not a legal move of " + where);
+            const std::vector<std::string> only = search_moves(legal);
+            if (!only.empty() && std::count(only.begin(), only.end(), words[1]) == 0)
+                fail(line_, answer.text + ": not among the moves to search");
             make_move(given_, move);
             if (words.size() == 4 && !find_named_move(given_, words[3], move))
                 fail(line_,
                      answer.text + ": the ponder move is not legal after the move in " + where);
         }
         check_answer_time(answer);
+    }
+
+    // The moves behind "searchmoves", where each word but a node limit at the end
+    // names a legal one; otherwise none, as the words may mean something else.
+    std::vector<std::string> search_moves(const std::vector<std::string> &legal) const {
+        std::vector<std::string> words = words_of(line_);
+        const auto from = std::find(words.begin(), words.end(), "searchmoves");
+        if (from == words.end()) return {};
+        words.erase(words.begin(), from + 1);
+        if (words.size() >= 2 && words[words.size() - 2] == "nodes" &&
+            words.back().find_first_not_of("0123456789") == std::string::npos)
+            words.resize(words.size() - 2);
+        for (std::string &word : words) {
+            for (char &c : word)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (!std::binary_search(legal.begin(), legal.end(), word)) return {};
+        }
+        return words;
     }
 
     // No answer to "go infinite" before "stop", none to "go ponder" before "stop"
