@@ -170,6 +170,9 @@ std::string capped(const std::string &line, bool standard, Caps &caps) {
             return "setoption name Hash value 2";
         // So are the threads, each of which holds a few megabytes.
         if (lower.find("threads") != std::string::npos) return "setoption name Threads value 3";
+        // No file may be written: the debug log goes nowhere.
+        if (lower.find("debug") != std::string::npos)
+            return "setoption name Debug Log File value /dev/null";
     }
     if (command != "perfit") return line;
     const int32_t cap = ++caps.perfts > MAX_PERFTS ? 0 : MAX_PERFT_DEPTH;
