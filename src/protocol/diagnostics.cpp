@@ -13,6 +13,7 @@
 #include "protocol/commands.h"
 #include "protocol/dialect.h"
 #include "protocol/engine_io.h"
+#include "search/tablebases.h"
 
 namespace {
 
@@ -84,8 +85,40 @@ void cmd_perfit(Engine &e, TextStream &in) {
     send_line(e, "nodes per sec: " + rate.str());
 }
 
+namespace {
+
+const char *result_name(TableResult result) {
+    switch (result) {
+    case TableResult::LOSS:
+        return "loss";
+    case TableResult::BLESSED_LOSS:
+        return "blessed loss";
+    case TableResult::DRAW:
+        return "draw";
+    case TableResult::CURSED_WIN:
+        return "cursed win";
+    case TableResult::WIN:
+        break;
+    }
+    return "win";
+}
+
+} // namespace
+
 void cmd_display(Engine &e) {
     send_line(e, board_to_text(e.position.board) + "Fen: " + position_to_fen(e.position));
+    // With tables loaded: the position's result with best play and its distance
+    // to the next capture or pawn move, or that the tables do not hold it.
+    if (tablebase_men() == 0) return;
+    TableResult result;
+    int32_t dtz = 0;
+    if (probe_dtz(e.position, e.position.halfmove_clock, result, dtz))
+        send_line(e, std::string("Tablebases: ") + result_name(result) + ", DTZ " +
+                         std::to_string(dtz));
+    else if (probe_wdl(e.position, result))
+        send_line(e, std::string("Tablebases: ") + result_name(result) + ", no DTZ");
+    else
+        send_line(e, "Tablebases: not within the tables");
 }
 
 void cmd_go_perft(Engine &e, int32_t depth, PerftPoll &poll) {

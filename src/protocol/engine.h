@@ -25,6 +25,11 @@ struct StandardOptions {
     int32_t multipv;          // best lines the strong search reports
     bool chess960;            // positions castle by the Chess960 rules, written as king takes rook
     bool show_wdl;            // the strong search's lines carry win/draw/loss chances
+    // Endgame tables: probed in the strong search from this depth, at or below
+    // this many men, and with the fifty-move rule taking late wins away.
+    int32_t syzygy_probe_depth = 1;
+    int32_t syzygy_probe_limit = 7;
+    bool syzygy_50_move_rule = true;
 };
 
 // What the strong search keeps between searches (the hash table, the move-ordering

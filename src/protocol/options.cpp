@@ -5,8 +5,28 @@
 
 #include "protocol/strength_option.h"
 #include "protocol/strong_go.h"
+#include "search/tablebases.h"
 
 namespace {
+
+#ifdef VASKEL_TABLEBASES
+// Loads the tables of the path and says what it found. The empty path of the
+// start-up unloads quietly.
+std::string syzygy_path_answer(const std::string &path) {
+    const TablebaseLoad load = load_tablebases(path);
+    if (path.empty()) return "";
+    std::string answer;
+    for (const std::string &folder : load.missing_folders)
+        answer += (answer.empty() ? "" : "; ") + ("no folder " + folder);
+    if (!answer.empty()) answer += "; ";
+    if (load.files == 0)
+        return answer + "no tables found in " + path + "; the tables loaded stay (" +
+               (load.most_men > 0 ? "up to " + std::to_string(load.most_men) + " men" : "none") +
+               ")";
+    return answer + std::to_string(load.files) + " table files found, up to " +
+           std::to_string(load.most_men) + " men";
+}
+#endif
 
 const OptionTable standard_table = {
     {"Ponder",
@@ -130,6 +150,47 @@ const OptionTable standard_table = {
          e.input.log = e.debug_log.on() ? &e.debug_log : nullptr;
          return error;
      }},
+#ifdef VASKEL_TABLEBASES
+    {"SyzygyPath",
+     OptionType::STRING,
+     "",
+     0,
+     0,
+     {},
+     [](Engine &, const OptionValue &value) {
+         return syzygy_path_answer(value.text == "<empty>" ? "" : value.text);
+     }},
+    {"SyzygyProbeDepth",
+     OptionType::SPIN,
+     "1",
+     1,
+     100,
+     {},
+     [](Engine &e, const OptionValue &value) {
+         e.options.syzygy_probe_depth = value.spin;
+         return std::string();
+     }},
+    {"Syzygy50MoveRule",
+     OptionType::CHECK,
+     "true",
+     0,
+     0,
+     {},
+     [](Engine &e, const OptionValue &value) {
+         e.options.syzygy_50_move_rule = value.check;
+         return std::string();
+     }},
+    {"SyzygyProbeLimit",
+     OptionType::SPIN,
+     "7",
+     0,
+     7,
+     {},
+     [](Engine &e, const OptionValue &value) {
+         e.options.syzygy_probe_limit = value.spin;
+         return std::string();
+     }},
+#endif
 };
 
 std::string lower(std::string text) {

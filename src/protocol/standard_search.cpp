@@ -103,6 +103,7 @@ void report_iteration(const Engine &e, const IterationReport &report) {
     line += " nodes " + std::to_string(report.nodes) + " time " + std::to_string(elapsed) +
             " nps " + std::to_string(rate(report.nodes, elapsed));
     if (report.hashfull >= 0) line += " hashfull " + std::to_string(report.hashfull);
+    if (report.tbhits > 0) line += " tbhits " + std::to_string(report.tbhits);
     line += " pv";
     for (const Move &move : report.pv)
         line += " " + standard_move_text(move);

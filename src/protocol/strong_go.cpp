@@ -28,6 +28,7 @@ class DialectReporter : public StrongReporter {
         report.multipv = it.multipv;
         report.hashfull = it.hashfull;
         report.pv = it.pv;
+        report.tbhits = static_cast<int64_t>(it.tbhits);
         if (e.options.show_wdl)
             report.wdl = it.score.mate
                              ? wdl_of_mate(it.score.value)
@@ -78,6 +79,9 @@ StrongLimits strong_limits(const SearchLimits &limits, const StandardOptions &op
     }
     strong.move_overhead_ms = limits.move_overhead_ms;
     strong.movetime_ms = limits.movetime_ms;
+    strong.table_men = options.syzygy_probe_limit;
+    strong.table_depth = options.syzygy_probe_depth;
+    strong.table_fifty_rule = options.syzygy_50_move_rule;
     return strong;
 }
 

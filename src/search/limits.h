@@ -77,6 +77,7 @@ struct IterationReport {
     int32_t hashfull = -1; // per mille of the hash table in use; below 0: not written
     std::vector<Move> pv;
     std::optional<Wdl> wdl; // the win/draw/loss chances; written only when set
+    int64_t tbhits = 0;     // endgame table probes that found the position; written when any did
 };
 
 // What a search ends with: the principal variation of its last completed

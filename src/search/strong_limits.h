@@ -20,4 +20,10 @@ struct StrongLimits {
     int32_t moves_to_go = 0;       // moves until the next time control
     int64_t move_overhead_ms = 10; // time lost per move between the engine and the clock
     int64_t movetime_ms = -1;      // exactly this long
+    // Endgame tables, where loaded (search/tablebases.h): probed in the search at
+    // or below table_men men from table_depth on; with table_fifty_rule a win the
+    // fifty-move rule takes away is a draw.
+    int32_t table_men = 7;
+    int32_t table_depth = 1;
+    bool table_fifty_rule = true;
 };

@@ -26,6 +26,7 @@ struct StrongIteration {
     uint64_t nps = 0;
     int32_t hashfull = 0; // per mille
     std::vector<Move> pv;
+    uint64_t tbhits = 0; // endgame table probes that found the position, since the search began
 };
 
 struct StrongRootMove {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -22,10 +23,14 @@
 #include "search/search_stack.h"
 #include "search/strong_team.h"
 #include "search/strong_time.h"
+#include "search/tablebases.h"
 
 namespace {
 
 constexpr int32_t INFINITE_SCORE = MATE_VALUE + 1;
+// A position the endgame tables call won: below every mate the search finds,
+// above every other score, less a ply for each ply from the root.
+constexpr int32_t TABLE_WIN = MATE_BOUND - 1 - STRONG_MAX_PLY;
 // The deepest node that tries the table's move before generating the others:
 // the journal holds what the search below writes, which grows with the depth.
 constexpr int32_t STAGING_DEPTH = 7;
@@ -166,6 +171,11 @@ class Searcher {
     int32_t search_root(int32_t alpha, int32_t beta, int32_t depth, int32_t line);
     // The moves the go line names, or every legal move when it names none of them.
     void gather_root_moves(const MoveList &legal);
+    // Where the endgame tables hold the root, only the moves that keep their best
+    // result stay (thread 0, before the others start).
+    void keep_table_moves();
+    // Whether a position since the last capture or pawn move has come twice.
+    bool repeated_since_reset() const;
     // Earlier scores order the root moves: captures and the table's move first.
     void order_root_moves(const MoveList &legal);
     // The result and reports of a board with no legal move.
@@ -263,6 +273,10 @@ class Searcher {
 
     // Root moves with their last scores and lines, best first.
     std::vector<RootMove> root_;
+    // The search probes the endgame tables at or below this many men (0: never),
+    // and the root moves are those the tables keep.
+    int32_t table_men_ = 0;
+    bool table_root_ = false;
 
     uint64_t nodes_ = 0;
     int64_t node_cap_ = 0; // the go line's nodes, or the strength's budget once it applies
@@ -553,6 +567,36 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     const Bound hash_bound = entry ? entry->bound() : Bound::NONE;
     const int32_t hash_score = entry ? score_from_hash(entry->score, ply) : 0;
 
+    // After a capture or pawn move the endgame tables know the result: a bound
+    // that settles the window ends the node; in a PV line it bounds the score.
+    int32_t table_floor = -INFINITE_SCORE, table_ceiling = INFINITE_SCORE;
+    if (table_men_ > 0 && here.fifty == 0 && ply > 0 && !excluded && depth >= limits_.table_depth &&
+        popcount(pos_.board.bits.occupied) <= table_men_) {
+        TableResult result;
+        if (probe_wdl(pos_, result)) {
+            count_tablebase_hit();
+            const int32_t wdl = static_cast<int32_t>(result);
+            const int32_t drawn = limits_.table_fifty_rule ? 1 : 0;
+            const int32_t score = wdl > drawn    ? TABLE_WIN - ply
+                                  : wdl < -drawn ? -TABLE_WIN + ply
+                                                 : 0;
+            const Bound bound = wdl > drawn    ? Bound::LOWER
+                                : wdl < -drawn ? Bound::UPPER
+                                               : Bound::EXACT;
+            if (bound == Bound::EXACT || (bound == Bound::LOWER && score >= beta) ||
+                (bound == Bound::UPPER && score <= alpha)) {
+                table_.store(key, score_to_hash(score, ply),
+                             entry ? entry->static_eval : evaluate(ply), hash_move,
+                             std::min(depth + 6, STRONG_MAX_PLY - 1), bound);
+                return score;
+            }
+            if (bound == Bound::LOWER)
+                table_floor = score;
+            else
+                table_ceiling = score;
+        }
+    }
+
     PositionBits pb;
     analyse_position(pos_, pb, false);
     const bool checked = side_in_check(pos_, pb);
@@ -763,6 +807,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     // Every move was pruned: the position is no better than alpha.
     if (searched == 0) return alpha;
     if (excluded) return best;
+    if (pv_node) best = std::clamp(best, table_floor, table_ceiling);
     const Bound bound = best >= beta            ? Bound::LOWER
                         : best > original_alpha ? Bound::EXACT
                                                 : Bound::UPPER;
@@ -837,6 +882,7 @@ void Searcher::report_line(int32_t depth, int32_t line) {
     it.nps = it.time_ms > 0 ? it.nodes * 1000 / static_cast<uint64_t>(it.time_ms) : 0;
     it.hashfull = table_.hashfull();
     it.pv = root_[line].pv;
+    it.tbhits = tablebase_hits();
     reporter_.iteration_done(it);
 }
 
@@ -850,6 +896,39 @@ void Searcher::gather_root_moves(const MoveList &legal) {
     if (root_.empty())
         for (const Move &move : legal)
             root_.push_back({move, -INFINITE_SCORE, -INFINITE_SCORE, {move}});
+}
+
+bool Searcher::repeated_since_reset() const {
+    const size_t reach =
+        std::min(static_cast<size_t>(std::max(root_fifty_, 0)), history_.keys.size());
+    std::vector<uint64_t> keys(history_.keys.end() - static_cast<long>(reach), history_.keys.end());
+    keys.push_back(stack_[0].key);
+    std::sort(keys.begin(), keys.end());
+    return std::adjacent_find(keys.begin(), keys.end()) != keys.end();
+}
+
+void Searcher::keep_table_moves() {
+    if (table_men_ == 0 || popcount(pos_.board.bits.occupied) > table_men_) return;
+    std::vector<TableRootMove> ranked;
+    if (!rank_root_moves(pos_, root_fifty_, repeated_since_reset(), limits_.table_fifty_rule,
+                         ranked))
+        return;
+    count_tablebase_hit();
+    auto rank_of = [&ranked](const Move &move) {
+        for (const TableRootMove &m : ranked)
+            if (m.from_file == move.from_file && m.from_rank == move.from_rank &&
+                m.to_file == move.to_file && m.to_rank == move.to_rank &&
+                m.promotion == (move.is_promotion ? type_of(move.promotion) : 0))
+                return m.rank;
+        return std::numeric_limits<int32_t>::min();
+    };
+    int32_t best = std::numeric_limits<int32_t>::min();
+    for (const RootMove &root : root_)
+        best = std::max(best, rank_of(root.move));
+    root_.erase(std::remove_if(root_.begin(), root_.end(),
+                               [&](const RootMove &root) { return rank_of(root.move) < best; }),
+                root_.end());
+    table_root_ = true;
 }
 
 void Searcher::order_root_moves(const MoveList &legal) {
@@ -959,6 +1038,11 @@ StrongResult Searcher::run() {
     const MoveList legal = generate_legal_moves(store_, pos_, pb, nullptr);
     gather_root_moves(legal);
     if (root_.empty()) return no_moves(side_in_check(pos_, pb));
+    table_men_ = std::min(limits_.table_men, tablebase_men());
+    if (thread_ == 0) {
+        reset_tablebase_hits();
+        keep_table_moves();
+    }
     pondering_ = poll_.poll() == PollAnswer::PONDERING;
     next_poll_ = poll_interval_;
     // A side with its king alone: a weakened search still plays its best and
@@ -1068,6 +1152,11 @@ void Searcher::start_helpers() {
     // thread stops at the node limit, which counts all.
     helper_limits_ = limits_;
     helper_limits_.infinite = true;
+    if (table_root_) {
+        helper_limits_.only.clear();
+        for (const RootMove &root : root_)
+            helper_limits_.only.push_back(root.move);
+    }
     for (size_t i = 0; i < helpers; ++i) {
         helper_boards_.push_back(std::make_unique<Position>());
         copy_position(pos_, *helper_boards_.back());

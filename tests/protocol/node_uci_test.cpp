@@ -36,13 +36,15 @@ TEST(NodeUci, AClientLibraryReadsTheHandshakeOptionsInfoLinesAndBestmove) {
     ASSERT_EQ(out.size(), 1u);
     const std::string &json = out[0];
     EXPECT_NE(json.find("\"name\":\"Vaskel 0.1\""), std::string::npos) << json;
-    EXPECT_NE(
-        json.find(
-            "\"options\":[\"Ponder\",\"Move Overhead\",\"Search\",\"Hash\",\"Threads\",\"Clear "
-            "Hash\",\"MultiPV\",\"UCI_Chess960\",\"UCI_LimitStrength\",\"UCI_Elo\","
-            "\"UCI_ShowWDL\",\"Debug Log File\"]"),
-        std::string::npos)
-        << json;
+    const std::string options =
+        "\"options\":[\"Ponder\",\"Move Overhead\",\"Search\",\"Hash\",\"Threads\",\"Clear "
+        "Hash\",\"MultiPV\",\"UCI_Chess960\",\"UCI_LimitStrength\",\"UCI_Elo\","
+        "\"UCI_ShowWDL\",\"Debug Log File\""
+#ifdef VASKEL_TABLEBASES
+        ",\"SyzygyPath\",\"SyzygyProbeDepth\",\"Syzygy50MoveRule\",\"SyzygyProbeLimit\""
+#endif
+        "]";
+    EXPECT_NE(json.find(options), std::string::npos) << json;
     EXPECT_NE(json.find("\"depths\":[1,2,3,4]"), std::string::npos) << json;
     EXPECT_TRUE(std::regex_search(json, std::regex("\"seldepth\":([4-9]|\\d\\d)"))) << json;
 

@@ -113,6 +113,12 @@ TEST(StandardDialect, AnswersTheHandshakeAndPassesOverCommandsItHasNoUseFor) {
                             "option name UCI_Elo type spin default 1500 min 1000 max 2600",
                             "option name UCI_ShowWDL type check default false",
                             "option name Debug Log File type string default <empty>",
+#ifdef VASKEL_TABLEBASES
+                            "option name SyzygyPath type string default <empty>",
+                            "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+                            "option name Syzygy50MoveRule type check default true",
+                            "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
+#endif
                             "uciok",
                             "info string unknown command: foo",
                             "readyok"};
