@@ -58,8 +58,9 @@ struct StrongThreadData {
     MoveStore move_store;
 };
 
-// The most threads a search may use.
-constexpr int32_t STRONG_MAX_THREADS = 256;
+// The most threads a search may use. A 32-bit process runs out of address space
+// for the stacks and search records of a few hundred threads: it gets 64.
+constexpr int32_t STRONG_MAX_THREADS = sizeof(void *) >= 8 ? 256 : 64;
 
 // What the strong search keeps between searches, owned by whoever runs it.
 class StrongEngine {

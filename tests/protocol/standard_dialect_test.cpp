@@ -7,6 +7,7 @@
 #include "board/fen.h"
 #include "movegen/move_list.h"
 #include "protocol/dialect.h"
+#include "search/strong_search.h"
 #include "support/child_process.h"
 #include "support/programs.h"
 #include "support/session.h"
@@ -105,7 +106,8 @@ TEST(StandardDialect, AnswersTheHandshakeAndPassesOverCommandsItHasNoUseFor) {
                             "option name Move Overhead type spin default 10 min 0 max 5000",
                             "option name Search type combo default Strong var Classic var Strong",
                             "option name Hash type spin default 16 min 1 max 4096",
-                            "option name Threads type spin default 1 min 1 max 256",
+                            "option name Threads type spin default 1 min 1 max " +
+                                std::to_string(STRONG_MAX_THREADS),
                             "option name Clear Hash type button",
                             "option name MultiPV type spin default 1 min 1 max 64",
                             "option name UCI_Chess960 type check default false",
