@@ -23,7 +23,8 @@ std::string syzygy_path_answer(const std::string &path) {
         return answer + "no tables found in " + path + "; the tables loaded stay (" +
                (load.most_men > 0 ? "up to " + std::to_string(load.most_men) + " men" : "none") +
                ")";
-    return answer + std::to_string(load.files) + " table files found, up to " +
+    return answer + std::to_string(load.files) +
+           (load.files == 1 ? " table file" : " table files") + " found, up to " +
            std::to_string(load.most_men) + " men";
 }
 #endif

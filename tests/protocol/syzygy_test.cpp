@@ -20,9 +20,9 @@
 
 namespace {
 
-#ifdef VASKEL_TABLEBASES
-
 using Lines = std::vector<std::string>;
+
+#ifdef VASKEL_TABLEBASES
 
 // The tables copied beside the search's tests (tests/search/syzygy).
 std::string table_folder() {
@@ -242,6 +242,25 @@ TEST(SyzygyOptions, SayWhatThePathHolds) {
     EXPECT_TRUE(starts(said[5], "bestmove "));
     // Unloaded, d says nothing of tables.
     EXPECT_TRUE(starts(lines.back(), "Fen: ")) << lines.back();
+}
+
+TEST(SyzygyOptions, APathSetDuringASearchTakesEffectAfterIt) {
+    const TableFolder other("vaskel-syzygy-next-" + std::to_string(::getpid()));
+    other.copy("KRvK.rtbw");
+    // Four threads probe the tables while the path waits for the search to end.
+    ChildProcess engine({uci_engine_path()});
+    engine.send("setoption name Threads value 4\nsetoption name SyzygyPath value " +
+                table_folder() + "\nposition fen 8/8/8/8/2k5/8/2p5/K6R w - - 0 1\ngo infinite\n");
+    const Lines searching = engine.read_until("info depth 6");
+    ASSERT_FALSE(searching.empty());
+    engine.send("setoption name SyzygyPath value " + other.path() + "\nstop\n");
+    const Lines after = engine.read_until("info string");
+    engine.send("quit\n");
+    engine.close_input();
+    engine.wait_exit();
+    ASSERT_GE(after.size(), 2u);
+    EXPECT_TRUE(starts(after[after.size() - 2], "bestmove ")) << after[after.size() - 2];
+    EXPECT_EQ(after.back(), "info string 1 table file found, up to 3 men");
 }
 
 #endif
