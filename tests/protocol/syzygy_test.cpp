@@ -141,6 +141,55 @@ TEST(SyzygyRoot, TheMovePlayedKeepsTheTablesBestResult) {
     load_tablebases("");
 }
 
+TEST(SyzygyRoot, WonEndingsAreWonWithinTheFiftyMoveRule) {
+    // The engine plays both sides at a few thousand nodes a move: the winner
+    // must mate before the fifty-move rule draws, the loser resisting.
+    const char *const starts_won[] = {
+        "8/8/8/8/8/k7/8/KBN5 w - - 0 1",   // KBNvK, 48 plies to mate
+        "8/8/8/8/2k5/8/2p5/K6R w - - 0 1", // KRvKP
+        "8/8/8/3k4/8/8/1K6/Q6r w - - 0 1", // KQvKR
+        "4k3/8/3K4/4P3/8/8/8/8 w - - 0 1", // KPvK, through a new queen
+    };
+    for (const char *fen : starts_won) {
+        SCOPED_TRACE(fen);
+        ChildProcess engine({uci_engine_path()});
+        engine.send("setoption name SyzygyPath value " + table_folder() + "\n");
+        Position pos;
+        load_fen(pos, fen);
+        const int32_t winner = pos.side_to_move;
+        MoveStore store;
+        std::string moves;
+        int32_t fifty = 0, plies = 0;
+        bool mated = false;
+        while (plies < 300) {
+            engine.send(std::string("position fen ") + fen + (moves.empty() ? "" : " moves") +
+                        moves + "\ngo nodes 3000\n");
+            const std::string played = bestmove_in(engine.read_until("bestmove"));
+            const MoveList legal = generate_legal_moves(store, pos, nullptr);
+            const auto move = std::find_if(legal.begin(), legal.end(), [&](const Move &m) {
+                return standard_move_text(m) == played;
+            });
+            ASSERT_NE(move, legal.end()) << "after" << moves << ": " << played;
+            const Piece *mover = pos.board.squares[move->from_file][move->from_rank];
+            fifty = move->captured || type_of(mover->code) == PAWN ? 0 : fifty + 1;
+            make_move(pos, *move);
+            moves += " " + played;
+            ++plies;
+            if (generate_legal_moves(store, pos, nullptr).empty()) {
+                mated = in_check(pos.board, pos.side_to_move);
+                break;
+            }
+            ASSERT_LT(fifty, 100) << "the fifty-move rule draws after" << moves;
+        }
+        engine.send("quit\n");
+        engine.close_input();
+        engine.wait_exit();
+        EXPECT_TRUE(mated) << moves;
+        EXPECT_NE(pos.side_to_move, winner) << moves;
+        std::printf("%s: mate in %d plies:%s\n", fen, plies, moves.c_str());
+    }
+}
+
 TEST(SyzygyRoot, SearchmovesAndMultipvStayWithinTheMovesKept) {
     // KPvK: only Ke6 wins; among c5, d5 and e6 every move draws.
     const std::string fen = "position fen 4k3/8/3K4/4P3/8/8/8/8 w - - 0 1\n";
