@@ -145,6 +145,11 @@ class StandardOracle {
         return std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(span).count());
     }
 
+    // A move the engine wrote: the legal move's very text.
+    static bool written_move(Position &pos, const std::string &word, Move &move) {
+        return find_named_move(pos, word, move) && gui_move_text(move) == word;
+    }
+
     static bool is_bestmove(const Timed &line) {
         const std::vector<std::string> words = words_of(line.text);
         return !words.empty() && words[0] == "bestmove";
@@ -173,13 +178,13 @@ class StandardOracle {
                                                        : " where no move is legal: " + where));
         } else {
             Move move;
-            if (!find_named_move(given_, words[1], move))
+            if (!written_move(given_, words[1], move))
                 fail(line_, answer.text + ": not a legal move of " + where);
             const std::vector<std::string> only = search_moves(legal);
             if (!only.empty() && std::count(only.begin(), only.end(), words[1]) == 0)
                 fail(line_, answer.text + ": not among the moves to search");
             make_move(given_, move);
-            if (words.size() == 4 && !find_named_move(given_, words[3], move))
+            if (words.size() == 4 && !written_move(given_, words[3], move))
                 fail(line_,
                      answer.text + ": the ponder move is not legal after the move in " + where);
         }
@@ -224,12 +229,13 @@ class StandardOracle {
         const int32_t depth = words.size() == 3 ? std::atoi(words[2].c_str()) : -1;
         std::vector<std::string> counted;
         uint64_t sum = 0;
-        bool blank = false;
+        bool blank = false, total = false;
         for (const Timed &line : lines) {
             // A count answers "isready" as it goes.
             if (line.text.rfind("info string ", 0) == 0 || line.text == "readyok") continue;
             if (no_position_at_go_ || depth < 0)
                 fail(line_, "a count without a position or depth wrote " + line.text);
+            if (total) fail(line_, "a line after the total: " + line.text);
             const std::vector<std::string> parts = words_of(line.text);
             if (line.text.empty() && !blank) {
                 blank = true;
@@ -240,12 +246,12 @@ class StandardOracle {
                     fail(line_, "the total " + line.text + " after " +
                                     std::to_string(counted.size()) + " moves of " +
                                     position_summary(given_));
-                return;
+                total = true;
             } else {
                 Move move;
                 const bool legal =
                     !blank && parts.size() == 2 && parts[0].back() == ':' &&
-                    find_named_move(given_, parts[0].substr(0, parts[0].size() - 1), move);
+                    written_move(given_, parts[0].substr(0, parts[0].size() - 1), move);
                 if (!legal || std::count(counted.begin(), counted.end(), parts[0]))
                     fail(line_, "a count line out of place: " + line.text);
                 make_move(given_, move);
@@ -258,7 +264,7 @@ class StandardOracle {
                 sum += count;
             }
         }
-        if (blank) fail(line_, "the count ended without its total");
+        if (blank && !total) fail(line_, "the count ended without its total");
     }
 
     void check_position(Engine &e) {

@@ -112,7 +112,8 @@ void cmd_display(Engine &e) {
     if (tablebase_men() == 0) return;
     TableResult result;
     int32_t dtz = 0;
-    if (probe_dtz(e.position, e.position.halfmove_clock, result, dtz))
+    // The game's fifty-move count: the position's own field stays as the FEN gave it.
+    if (probe_dtz(e.position, e.strong.history.fifty_count, result, dtz))
         send_line(e, std::string("Tablebases: ") + result_name(result) + ", DTZ " +
                          std::to_string(dtz));
     else if (probe_wdl(e.position, result))

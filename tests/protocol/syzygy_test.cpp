@@ -293,6 +293,19 @@ TEST(SyzygyOptions, SayWhatThePathHolds) {
     EXPECT_TRUE(starts(lines.back(), "Fen: ")) << lines.back();
 }
 
+TEST(SyzygyOptions, DGivesTheResultAtTheGamesFiftyMoveCount) {
+    // KPvK: won at once, but two king moves after a count of 97 the pawn's next
+    // step comes too late for the fifty-move rule.
+    const std::string fen = "position fen 4k3/8/3K4/4P3/8/8/8/8 w - - ";
+    Lines said;
+    for (const std::string &line : answers(
+             "setoption name SyzygyPath value " + table_folder() + "\n" + fen + "0 1\nd\n" + fen +
+             "97 80 moves d6e6 e8d8\nd\nposition fen 8/8/8/3k4/8/8/1K6/QQ5r w - - 0 1\nd\n"))
+        if (starts(line, "Tablebases: ")) said.push_back(line);
+    EXPECT_EQ(said, (Lines{"Tablebases: win, DTZ 5", "Tablebases: cursed win, DTZ 3",
+                           "Tablebases: not within the tables"}));
+}
+
 TEST(SyzygyOptions, APathSetDuringASearchTakesEffectAfterIt) {
     const TableFolder other("vaskel-syzygy-next-" + std::to_string(::getpid()));
     other.copy("KRvK.rtbw");
