@@ -1,3 +1,6 @@
+#include <string_view>
+#include <vector>
+
 #include "board/fen.h"
 #include "board/fen_check.h"
 #include "board/move.h"
@@ -35,15 +38,34 @@ std::string set_up_checked_fen(Engine &e, const std::string &fen) {
     return "";
 }
 
-// Plays the move list and names the word it stopped at, if any.
+// Whether the word is written as the standard dialect writes moves: two squares
+// and, for a promotion, the piece's letter ("e2e4", "e7e8q").
+bool well_formed_move(const std::string &word) {
+    const auto square = [&word](size_t at) {
+        return word[at] >= 'a' && word[at] <= 'h' && word[at + 1] >= '1' && word[at + 1] <= '8';
+    };
+    if (word.size() != 4 && word.size() != 5) return false;
+    return square(0) && square(2) &&
+           (word.size() == 4 || std::string_view("qrbn").find(word[4]) != std::string_view::npos);
+}
+
+// Plays the move list up to its first word that is no legal move written as the
+// standard dialect writes moves, and names that word.
 void play_checked_moves(Engine &e, const std::string &moves) {
-    const int32_t played = apply_move_text(e.move_store, e.position, moves, &e.strong.history);
-    e.position_changes += played;
     TextStream list(moves);
+    std::vector<std::string> words;
     std::string word;
-    for (int32_t i = 0; i <= played; ++i)
-        if (!list.read_word(word)) return;
-    send_line(e, "info string illegal move '" + word + "': the moves from there on are not played");
+    while (list.read_word(word))
+        words.push_back(word);
+    std::string written;
+    for (size_t i = 0; i < words.size() && well_formed_move(words[i]); ++i)
+        written += " " + words[i];
+    const int32_t played = apply_move_text(e.move_store, e.position, written, &e.strong.history);
+    e.position_changes += played;
+    const size_t stopped_at = static_cast<size_t>(played);
+    if (stopped_at < words.size())
+        send_line(e, "info string illegal move '" + words[stopped_at] +
+                         "': the moves from there on are not played");
 }
 
 } // namespace

@@ -353,6 +353,10 @@ TEST(StandardPosition, AMoveListStopsAtItsFirstIllegalMoveAndSaysSo) {
         {"e2e4 e2e4 e7e5", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3", "e2e4"},
         {"e2e5 e7e5", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "e2e5"},
         {"g1f3 e7e5 e1g1", "rnbqkbnr/pppp1ppp/8/4p3/8/5N2/PPPPPPPP/RNBQKB1R w KQkq e6", "e1g1"},
+        // Words that name no square are no moves, whatever the letters would be read as.
+        {"e2e4 x7x5", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3", "x7x5"},
+        {"E2E4", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", "E2E4"},
+        {"e2e4 e7e5 g1f3x", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6", "g1f3x"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.moves);
