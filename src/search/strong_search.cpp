@@ -590,10 +590,8 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
                              std::min(depth + 6, STRONG_MAX_PLY - 1), bound);
                 return score;
             }
-            if (bound == Bound::LOWER)
-                table_floor = score;
-            else
-                table_ceiling = score;
+            if (pv_node && bound == Bound::LOWER) table_floor = score;
+            if (pv_node && bound == Bound::UPPER) table_ceiling = score;
         }
     }
 
@@ -807,7 +805,7 @@ int32_t Searcher::search(int32_t alpha, int32_t beta, int32_t depth, int32_t ply
     // Every move was pruned: the position is no better than alpha.
     if (searched == 0) return alpha;
     if (excluded) return best;
-    if (pv_node) best = std::clamp(best, table_floor, table_ceiling);
+    best = std::clamp(best, table_floor, table_ceiling);
     const Bound bound = best >= beta            ? Bound::LOWER
                         : best > original_alpha ? Bound::EXACT
                                                 : Bound::UPPER;
