@@ -1,6 +1,7 @@
 #include "search/tablebases.h"
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -119,6 +120,9 @@ TablebaseLoad load_tablebases(const std::string &path) {
         return load;
     }
     tb_init(path.c_str());
+    // The library says on standard output which files it could not use
+    // ("info string Incomplete tablebase file ..."): those lines go out now.
+    std::fflush(stdout);
     men_loaded = path.empty() ? 0 : static_cast<int32_t>(TB_LARGEST);
     load.most_men = tablebase_men();
     return load;
