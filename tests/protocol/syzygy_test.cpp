@@ -206,6 +206,28 @@ TEST(SyzygyRoot, SearchmovesAndMultipvStayWithinTheMovesKept) {
         EXPECT_EQ(line.find(" multipv 2 "), std::string::npos) << line;
 }
 
+// The tbhits of the last info line with a score, or -1 without the field.
+int64_t last_tbhits(const Lines &lines) {
+    int64_t hits = -1;
+    for (const std::string &line : lines) {
+        if (!starts(line, "info depth")) continue;
+        const size_t at = line.find(" tbhits ");
+        hits = at == std::string::npos ? -1 : std::stoll(line.substr(at + 8));
+    }
+    return hits;
+}
+
+TEST(SyzygyRoot, ProbeLimitAndDepthGovernTheProbes) {
+    const std::string krvkp = "position fen 8/8/8/8/2k5/8/2p5/K6R w - - 0 1\ngo depth 10\n";
+    EXPECT_GT(last_tbhits(search_with_tables(krvkp)), 1);
+    // No probe at all, the root's included.
+    EXPECT_EQ(last_tbhits(search_with_tables("setoption name SyzygyProbeLimit value 0\n" + krvkp)),
+              -1);
+    // Only the root's: the search is never that deep.
+    EXPECT_EQ(
+        last_tbhits(search_with_tables("setoption name SyzygyProbeDepth value 100\n" + krvkp)), 1);
+}
+
 TEST(SyzygyRoot, AWonTablePositionShowsAsALargeCentipawnScore) {
     // KRvKP: the search reads the tables after every capture and pawn move.
     const Lines lines =
