@@ -19,7 +19,22 @@
 #include "support/programs.h"
 #include "support/session.h"
 
+// The sanitizers make starting threads and searching several times slower.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define VASKEL_INSTRUMENTED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define VASKEL_INSTRUMENTED 1
+#endif
+#endif
+
 namespace {
+
+#ifdef VASKEL_INSTRUMENTED
+constexpr int SHORT_CLOCK_ANSWER_MS = 5000;
+#else
+constexpr int SHORT_CLOCK_ANSWER_MS = 1000;
+#endif
 
 using Lines = std::vector<std::string>;
 
@@ -159,7 +174,8 @@ TEST(ThreadsOption, TheMostThreadsKeepAShortClock) {
                 std::chrono::steady_clock::now() - start);
             ASSERT_FALSE(seen.empty());
             ASSERT_TRUE(starts_with(seen.back(), "bestmove")) << seen.back();
-            EXPECT_LT(took.count(), 1000) << clock_ms << " ms clock, position startpos" << played;
+            EXPECT_LT(took.count(), SHORT_CLOCK_ANSWER_MS)
+                << clock_ms << " ms clock, position startpos" << played;
         }
     engine.send("quit\n");
     EXPECT_EQ(engine.wait_exit(), 0);
