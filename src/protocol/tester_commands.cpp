@@ -16,22 +16,6 @@
 
 namespace {
 
-// The Strong jobs of "vaskel bench" (search/bench.cpp), whose depths, each
-// from a table of 16 MB, give its signature; here a depth and a table size
-// may be chosen.
-struct BenchPosition {
-    const char *name;
-    const char *fen;
-    int32_t depth;
-};
-
-const BenchPosition bench_positions[] = {
-    {"start position", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 13},
-    {"middlegame", "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ - 0 8", 12},
-    {"Kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 10},
-    {"rook ending", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 16},
-};
-
 constexpr int32_t BENCH_MOST_DEPTH = 127;
 
 class QuietReporter : public StrongReporter {};
@@ -223,7 +207,7 @@ void run_standard_bench(Engine &e, const BenchSettings &settings) {
     uint64_t nodes = 0, ms = 0;
     // The engine's own position, table and statistics are left as they were.
     Position position;
-    for (const BenchPosition &job : bench_positions) {
+    for (const StrongBenchPosition &job : strong_bench_positions()) {
         load_fen(position, job.fen);
         const size_t megabytes = static_cast<size_t>(settings.hash_mb);
         StrongEngine engine(megabytes);

@@ -43,13 +43,6 @@ uint64_t search_nodes(SearchState &s, Position &pos, int32_t depth, SearchPoll &
     return counter.nodes;
 }
 
-const Job strong_jobs[] = {
-    {"strong go depth 13, start position", START, true, 13},
-    {"strong go depth 12, middlegame", MIDDLEGAME, true, 12},
-    {"strong go depth 10, Kiwipete", KIWIPETE, true, 10},
-    {"strong go depth 16, rook ending", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", true, 16},
-};
-
 class QuietReporter : public StrongReporter {};
 
 class NoStop : public StrongPoll {
@@ -64,9 +57,19 @@ class NoPoll : public SearchPoll {
 
 } // namespace
 
+const std::vector<StrongBenchPosition> &strong_bench_positions() {
+    static const std::vector<StrongBenchPosition> positions = {
+        {"start position", START, 13},
+        {"middlegame", MIDDLEGAME, 12},
+        {"Kiwipete", KIWIPETE, 10},
+        {"rook ending", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 16},
+    };
+    return positions;
+}
+
 std::vector<BenchResult> run_strong_bench_jobs(Position &pos, int32_t threads) {
     std::vector<BenchResult> results;
-    for (const Job &job : strong_jobs) {
+    for (const StrongBenchPosition &job : strong_bench_positions()) {
         load_fen(pos, job.fen);
         StrongEngine engine(16);
         engine.set_threads(threads);
@@ -76,7 +79,8 @@ std::vector<BenchResult> run_strong_bench_jobs(Position &pos, int32_t threads) {
         NoStop poll;
         const uint32_t start = clock_ms();
         const StrongResult r = strong_search(engine, pos, GameHistory{}, limits, reporter, poll);
-        results.push_back({job.name, r.nodes, clock_ms() - start});
+        results.push_back({"strong go depth " + std::to_string(job.depth) + ", " + job.name,
+                           r.nodes, clock_ms() - start});
     }
     return results;
 }

@@ -19,6 +19,16 @@ struct BenchResult {
 std::vector<BenchResult> run_bench_jobs(SearchState &s, Position &pos, SearchPoll &poll);
 std::vector<BenchResult> run_bench_jobs(SearchState &s, Position &pos);
 
+// A position of the strong search's bench and the depth its signature counts to.
+struct StrongBenchPosition {
+    const char *name;
+    const char *fen;
+    int32_t depth;
+};
+
+// The strong search's bench positions, in the order they are searched.
+const std::vector<StrongBenchPosition> &strong_bench_positions();
+
 // The strong search's jobs: depth-limited searches, each with a fresh engine,
 // with a node total of their own (on one thread; on more, the nodes vary).
 std::vector<BenchResult> run_strong_bench_jobs(Position &pos, int32_t threads = 1);
