@@ -133,14 +133,7 @@ class PerftDialectPoll : public PerftPoll {
 };
 
 void run_perft(Engine &e, int32_t depth) {
-    SearchState &state = e.search;
-    // No limit but "stop" and "quit": the end of input lets the count finish.
-    state.limits = SearchLimits{};
-    state.plan = DeadlinePlan{};
-    state.stop_flag = false;
-    state.pondering = false;
-    state.awaiting_stop = false;
-    begin_standard_poll(e);
+    begin_unlimited_poll(e);
     PerftDialectPoll poll(e);
     cmd_go_perft(e, depth, poll);
 }

@@ -80,6 +80,16 @@ void begin_standard_poll(Engine &e) {
     e.standard_poll.go_waits = false;
 }
 
+void begin_unlimited_poll(Engine &e) {
+    SearchState &state = e.search;
+    state.limits = SearchLimits{};
+    state.plan = DeadlinePlan{};
+    state.stop_flag = false;
+    state.pondering = false;
+    state.awaiting_stop = false;
+    begin_standard_poll(e);
+}
+
 void poll_standard(Engine &e) {
     if (e.search.stop_flag) return;
     if (limit_reached(e)) {

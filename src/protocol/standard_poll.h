@@ -19,3 +19,8 @@ void wait_for_search_end(Engine &e);
 
 // Starts the poll's reading at the command loop's next line; called as a search begins.
 void begin_standard_poll(Engine &e);
+
+// The same for a command that runs as a search does but has no limit of its own
+// (a perft count, a bench): only "stop" and "quit" end it, and the end of input
+// lets it finish.
+void begin_unlimited_poll(Engine &e);

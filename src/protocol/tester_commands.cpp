@@ -196,14 +196,8 @@ std::string read_bench_settings(TextStream &args, BenchSettings &settings) {
 }
 
 void run_standard_bench(Engine &e, const BenchSettings &settings) {
-    SearchState &state = e.search;
-    // No limit but "stop" and "quit": the end of input lets the bench finish.
-    state.limits = SearchLimits{};
-    state.plan = DeadlinePlan{};
-    state.stop_flag = false;
-    state.pondering = false;
-    state.awaiting_stop = false;
-    begin_standard_poll(e);
+    begin_unlimited_poll(e);
+    const SearchState &state = e.search;
     uint64_t nodes = 0, ms = 0;
     // The engine's own position, table and statistics are left as they were.
     Position position;
