@@ -288,8 +288,6 @@ class Searcher {
     bool pondering_ = false;
     uint32_t start_ms_ = 0;
     TimePlan plan_;
-    int64_t pondered_ms_ = 0;       // thought on the opponent's clock before the ponderhit
-    IterationFigures last_figures_; // of the last iteration that ended
 };
 
 void Searcher::check_limits() {
@@ -306,15 +304,8 @@ void Searcher::check_limits() {
     if (pondering_ && answer == PollAnswer::GO_ON) {
         // The opponent played the expected move: the clock starts now.
         pondering_ = false;
-        pondered_ms_ = elapsed();
         start_ms_ = clock_ms();
         share_deadline();
-        // The time pondered counts toward the soft limit: a search that has
-        // already settled its move plays it now.
-        IterationFigures hit = last_figures_;
-        hit.pondering = false;
-        hit.elapsed_ms = pondered_ms_;
-        if (hit.depth > 0 && stop_after_iteration(plan_, hit)) stop_ = true;
     }
     if (!pondering_ && !limits_.infinite && plan_.timed && elapsed() >= plan_.hard_ms) stop_ = true;
     // A helper may have found the deadline passed while this thread waited.
@@ -1094,13 +1085,12 @@ StrongResult Searcher::run() {
             break;
         IterationFigures figures;
         figures.pondering = pondering_;
-        figures.elapsed_ms = elapsed() + pondered_ms_;
+        figures.elapsed_ms = elapsed();
         figures.depth = depth;
         figures.stable_iterations = stable;
         figures.score_drop_cp = previous_score - choice.score;
         figures.best_move_nodes = root_[0].nodes;
         figures.nodes = nodes_;
-        last_figures_ = figures;
         if (stop_after_iteration(plan_, figures)) break;
         previous_score = choice.score;
     }

@@ -13,9 +13,6 @@ struct TimePlan {
     bool ends_early = false;
     int64_t soft_ms = 0; // no new iteration should start after this (scaled as below)
     int64_t hard_ms = 0; // the search ends here, whatever it is doing
-    // However settled the search, it does not end between iterations before
-    // this: on the last moves before a control the time left has no better use.
-    int64_t min_ms = 0;
 };
 
 TimePlan plan_strong_time(const StrongLimits &limits);
@@ -23,7 +20,7 @@ TimePlan plan_strong_time(const StrongLimits &limits);
 // What the search shows at the end of an iteration.
 struct IterationFigures {
     bool pondering = false; // on the opponent's time: no clock runs
-    int64_t elapsed_ms = 0; // since go, the time pondered before a ponderhit included
+    int64_t elapsed_ms = 0;
     int32_t depth = 0;
     int32_t stable_iterations = 0; // iterations since the best move last changed
     int32_t score_drop_cp = 0;     // the iteration before's score less this one's
