@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <system_error>
 
 #include "board/zobrist.h"
@@ -35,6 +36,10 @@ namespace {
 
 // The library keeps the size of the tables it last loaded after an empty path.
 int32_t men_loaded = 0;
+
+// One probe at a time: probes from several threads at once crashed the engine
+// now and then (a null read inside the library) while tables were being read.
+std::mutex probe_mutex;
 
 // The library numbers squares a1 = 0, b1 = 1, ..., h8 = 63; the board numbers
 // them 8 * file + row, row 0 being the eighth rank.
@@ -119,6 +124,7 @@ TablebaseLoad load_tablebases(const std::string &path) {
         load.most_men = tablebase_men();
         return load;
     }
+    const std::lock_guard<std::mutex> lock(probe_mutex);
     tb_init(path.c_str());
     // The library says on standard output which files it could not use
     // ("info string Incomplete tablebase file ..."): those lines go out now.
@@ -141,6 +147,7 @@ bool within_tables(const Position &pos) {
 bool probe_wdl(const Position &pos, TableResult &result) {
     if (!within_tables(pos)) return false;
     const TableBoard t = table_board(pos);
+    const std::lock_guard<std::mutex> lock(probe_mutex);
     const unsigned wdl = tb_probe_wdl(t.white, t.black, t.kings, t.queens, t.rooks, t.bishops,
                                       t.knights, t.pawns, 0, 0, t.ep, t.white_to_move);
     if (wdl == TB_RESULT_FAILED) return false;
@@ -151,6 +158,7 @@ bool probe_wdl(const Position &pos, TableResult &result) {
 bool probe_dtz(const Position &pos, int32_t fifty, TableResult &result, int32_t &dtz) {
     if (!within_tables(pos)) return false;
     const TableBoard t = table_board(pos);
+    const std::lock_guard<std::mutex> lock(probe_mutex);
     const unsigned found =
         tb_probe_root(t.white, t.black, t.kings, t.queens, t.rooks, t.bishops, t.knights, t.pawns,
                       static_cast<unsigned>(fifty), 0, t.ep, t.white_to_move, nullptr);
@@ -169,6 +177,7 @@ bool rank_root_moves(const Position &pos, int32_t fifty, bool repeated, bool fif
     // Large: it holds a line for every move.
     const auto ranked = std::make_unique<TbRootMoves>();
     const unsigned rule50 = static_cast<unsigned>(fifty);
+    const std::lock_guard<std::mutex> lock(probe_mutex);
     int found = tb_probe_root_dtz(t.white, t.black, t.kings, t.queens, t.rooks, t.bishops,
                                   t.knights, t.pawns, rule50, 0, t.ep, t.white_to_move, repeated,
                                   fifty_rule, ranked.get());
